@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class LocalTime;
+
+// The append-only error log "ErrLog.txt" in the program's folder. Caught run-time errors are
+// written here for service staff; nothing of it is shown to the operator.
+class ErrorLog {
+public:
+    ErrorLog(std::filesystem::path programFolder, LocalTime& localTime);
+
+    // One entry per call; an empty error text writes nothing. Never fails: an entry that cannot
+    // be written is lost and the caller carries on.
+    void LogError(const std::string& formName, const std::string& subName, std::int16_t line,
+                  const std::string& errorText);
+
+    // The names written after "Open Forms = " (the window registers itself).
+    void setOpenForms(std::vector<std::string> names) { openForms_ = std::move(names); }
+
+    const std::filesystem::path& programFolder() const { return folder_; }
+    std::filesystem::path path() const { return folder_ / "ErrLog.txt"; }
+
+private:
+    std::filesystem::path folder_;
+    LocalTime& localTime_;
+    std::vector<std::string> openForms_{"frmTestVT4"};
+};
+
+// The program's version as written into the log: "1.0.1".
+std::string ProgramVersionText();

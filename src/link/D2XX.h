@@ -1,0 +1,65 @@
+#pragma once
+
+#include "link/FrameBuffers.h"
+#include "link/FtdiDriver.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class Clock;
+class Panel;
+
+// Wanted output lines and last read input lines of one port.
+struct PortLineState {
+    bool DTR = false;
+    bool RTS = false;
+    bool DCD = false;
+    bool CTS = false;
+    bool DSR = false;
+};
+
+// The link to the interface cradle: the port table, discovery, port set-up, recovery, and the
+// two primitives that move bytes (WriteFrame, ReadResponse). Only slot 0 is ever opened.
+class D2XX {
+public:
+    static constexpr int Slots = 5;
+
+    D2XX(FtdiDriver& driver, Clock& clock, Panel& panel, FrameBuffers& buffers,
+         std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE);
+
+    // Port table.
+    std::array<FT_HANDLE, Slots> FtHandle{};
+    std::array<bool, Slots> PortOpen{};
+    std::array<std::string, Slots> DeviceDescription;
+    std::array<PortLineState, Slots> PortLines{};
+    std::int32_t DeviceCount = 0;
+    std::int32_t FtStatus = 0;
+    bool NoDeviceMsgShown = false;
+
+    bool OpenInterface();
+    bool ConfigurePort(int index);
+    bool ReadModemStatus(int index);
+    bool SetControlLines(int index);
+    bool RecoverInterface();
+    bool ReloadDriver();
+
+    // Sends TxBuf[0 .. TxLen-1] on slot `index`.
+    bool WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
+    // Collects the answer into RxBuf/RxLen: 0 answer received, 1 nothing within timeOut,
+    // 2 a driver call failed.
+    std::int16_t ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip);
+
+    // Closes every open slot (Exit, unload, Refresh USB).
+    void CloseAll();
+
+    FtdiDriver& driver() { return driver_; }
+    std::uint16_t interfaceProductIdBase() const { return productIdBase_; }
+
+private:
+    FtdiDriver& driver_;
+    Clock& clock_;
+    Panel& panel_;
+    FrameBuffers& buf_;
+    std::uint16_t productIdBase_;
+};

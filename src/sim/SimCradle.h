@@ -1,0 +1,84 @@
+#pragma once
+
+#include "link/FtdiDriver.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Clock;
+class SimTracer;
+
+// The simulated interface cradle: an FtdiDriver that behaves like the real hardware. Bytes move
+// at 14400 baud (10 bits a byte) on the clock; the cradle echoes every byte written and ends the
+// echo of a frame with "HV"; the tracer in the cradle answers after its processing delay.
+// Works on any Clock: byte arrival is computed from the clock's time.
+class SimCradle : public FtdiDriver {
+public:
+    explicit SimCradle(Clock& clock);
+    ~SimCradle() override;
+
+    // --- The devices the driver lists -------------------------------------------------------
+    // Descriptions of the listed devices; the cradle with the tracer is the one at cradleIndex
+    // (the others open and configure but nothing answers on them).
+    void setDevices(std::vector<std::string> descriptions, int cradleIndex = 0);
+    // Unplugged: the listing counts no device and every open handle fails with an I/O error.
+    void setPlugged(bool plugged);
+    bool plugged() const;
+
+    // --- The tracer ---------------------------------------------------------------------------
+    SimTracer& tracer();
+    // No tracer in the cradle: frames are echoed, nothing answers.
+    void setTracerPresent(bool present);
+    bool tracerPresent() const;
+
+    // --- Fault knobs (each applies to the next `count` answers or calls) -----------------------
+    void dropAnswers(int count);                       // the tracer stays silent
+    void delayAnswers(int count, double seconds);      // the answer comes `seconds` later
+    void garbleAnswers(int count);                     // the answer's checksum is wrong
+    void truncateAnswers(int count, int missingBytes = 1);  // the answer is short
+    // The named driver call ("FT_Open", "FT_Write", "FT_ListDevicesCount", ...) fails the next
+    // `count` times with `status`.
+    void failCall(const std::string& callName, int count, FT_STATUS status = ft::IO_ERROR);
+    // The cradle is unplugged right after the `frames`-th frame from now has been written.
+    void unplugAfterFrames(int frames);
+
+    // --- What happened on the wire -------------------------------------------------------------
+    struct WireWrite {
+        double time;                      // clock time of the FT_Write
+        std::vector<std::uint8_t> bytes;  // the bytes written
+    };
+    const std::vector<WireWrite>& writes() const;
+    int callCount(const std::string& callName) const;
+    void clearRecord();
+
+    // --- FtdiDriver -----------------------------------------------------------------------------
+    FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
+    FT_STATUS FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) override;
+    FT_STATUS FT_Open(int index, FT_HANDLE& handle) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) override;
+    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                        std::uint8_t stopBits, std::uint8_t parity) override;
+    FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std::uint8_t xon,
+                                std::uint8_t xoff) override;
+    FT_STATUS FT_SetDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_SetRts(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrRts(FT_HANDLE handle) override;
+    FT_STATUS FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
+                      std::uint32_t& bytesRead) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
+                       std::uint32_t& bytesWritten) override;
+    FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
+    FT_STATUS FT_Rescan() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+struct Station;
+
+// The window's load event: code-page check, battery settings, interface, defaults.
+void FormLoad(Station& station);
+// Click handler of cmdClose ("Exit"): closes the open devices and ends the program.
+void ExitProgram(Station& station);
+// The window's unload event: closes the open devices.
+void UnloadWindow(Station& station);
+// Click handler of cmdUSBRefresh ("Refresh USB").
+void RefreshUSB(Station& station);
+// Click handler of the invisible cmdRAMWrite.
+void RAMWrite(Station& station);

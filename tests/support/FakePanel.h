@@ -1,0 +1,79 @@
+#pragma once
+
+#include "base/Panel.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class VirtualClock;
+
+// A Panel for tests: remembers every text, colour, button state and message box, answers the
+// message boxes and the file dialog from a script, and runs the test timer on a virtual clock.
+class FakePanel : public Panel {
+public:
+    explicit FakePanel(VirtualClock& clock);
+    ~FakePanel() override;
+
+    struct Message {
+        std::string text;
+        std::string title;
+        MsgIcon icon;
+        MsgButtons buttons;
+        MsgAnswer answer;
+    };
+
+    // Script: answers for the next Yes/No boxes (default No when the script is empty).
+    std::deque<MsgAnswer> answers;
+    // Script: the file dialog's answer (nothing = the operator cancels).
+    std::optional<std::string> fileChoice;
+
+    std::vector<Message> messages;
+    std::vector<FileDialogRequest> fileRequests;
+    std::map<TextBox, std::vector<std::string>> textHistory;  // every text set, per box
+    std::map<TextBox, int> repaints;
+    std::vector<std::pair<long, long>> progress;
+    std::optional<Button> focus;
+    bool busy = false;
+    bool ended = false;
+    int ticks = 0;
+
+    void setText(TextBox box, const std::string& text) override;
+    std::string text(TextBox box) const override;
+    void setResultColour(Rgb colour) override { colour_ = colour; }
+    Rgb resultColour() const override { return colour_; }
+    void setEnabled(Button button, bool enabled) override { enabled_[button] = enabled; }
+    bool isEnabled(Button button) const override;
+    void setFocus(Button button) override { focus = button; }
+    void repaint(TextBox box) override { ++repaints[box]; }
+    void repaintAll() override {}
+    void setBusyPointer(bool b) override { busy = b; }
+    MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
+                          MsgButtons buttons) override;
+    std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
+    void showProgress(long done, long total) override { progress.emplace_back(done, total); }
+    void setTimerInterval(int milliseconds) override;
+    void setTimerEnabled(bool enabled) override;
+    bool timerEnabled() const override { return timerEnabled_; }
+    int timerInterval() const { return intervalMs_; }
+    void setTimerHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
+    void endProgram() override { ended = true; }
+
+    // Sets every button's state at once (all enabled by default).
+    void enableAll(bool enabled);
+    // Titles of the message boxes shown, in order.
+    std::vector<std::string> messageTitles() const;
+
+private:
+    void armTimer();
+
+    VirtualClock& clock_;
+    std::map<TextBox, std::string> texts_;
+    std::map<Button, bool> enabled_;
+    Rgb colour_ = colours::White;
+    bool timerEnabled_ = false;
+    int intervalMs_ = 1000;
+    int timerEvent_ = 0;
+    std::function<void()> onTick_;
+};
