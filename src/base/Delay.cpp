@@ -2,15 +2,36 @@
 
 #include "base/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 
+namespace {
+// No wait is longer than this; a clock that moves further than this at once has jumped.
+constexpr double kLongestWait = 10.0;
+// How much further than the pump was asked to wait the clock may move before it counts as a
+// jump (a pump that oversleeps a little is not a jump).
+constexpr double kJumpSlack = 1.0;
+}  // namespace
+
 void Delay(Clock& clock, float seconds) {
+    // Compared in double so that the wait never ends before the time asked for; NaN or a
+    // negative time does not wait at all.
+    if (!(seconds > 0.0f)) return;
+    const double wanted = std::min(static_cast<double>(seconds), kLongestWait);
     double start = clock.now();
-    float elapsed = static_cast<float>(std::fabs(clock.now() - start));
-    while (elapsed < seconds) {
-        const double t = clock.now();
-        if (std::fabs(t - start) > 10.0) start = t;
-        clock.pump(static_cast<double>(seconds) - static_cast<double>(elapsed));
-        elapsed = static_cast<float>(std::fabs(clock.now() - start));
+    double elapsed = 0.0;
+    while (elapsed < wanted) {
+        const double remaining = wanted - elapsed;
+        clock.pump(remaining);
+        const double now = clock.now();
+        const double since = std::fabs(now - start);
+        if (since > kLongestWait && since > elapsed + remaining + kJumpSlack) {
+            // The clock jumped (midnight, a clock change): the wait starts over rather than
+            // ending early or never.
+            start = now;
+            elapsed = 0.0;
+        } else {
+            elapsed = since;
+        }
     }
 }

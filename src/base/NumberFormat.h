@@ -6,7 +6,8 @@
 //
 // FormatFixed is the format "##0.0" / "###0.00": the integer part without thousands separators
 // and at least one digit, the decimal separator, exactly `decimals` decimals, a leading minus sign
-// for negative values.
+// for negative values (a negative value that rounds to zero shows none). The value is rounded
+// correctly to the decimals shown; the regional settings play no part.
 std::string FormatFixed(double value, int decimals, const std::string& decimalSeparator = ".");
 
 // Round to the nearest integer, halves to the even neighbour (the rounding of the tracer's counts,

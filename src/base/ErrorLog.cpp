@@ -1,0 +1,60 @@
+#include "base/ErrorLog.h"
+
+#include "base/LocalTime.h"
+#include "base/OleDate.h"
+
+#include <fstream>
+#include <string>
+#include <utility>
+
+#if !defined(TRACER_VERSION_MAJOR) || !defined(TRACER_VERSION_MINOR) || \
+    !defined(TRACER_VERSION_REVISION)
+#error "The program version (TRACER_VERSION_MAJOR/MINOR/REVISION) must be defined by the build"
+#endif
+
+namespace {
+
+// The pieces of one log entry, exactly as service staff expect to read them.
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kTab = "\t";
+constexpr const char* kErrorLabel = "Error = ";
+constexpr const char* kTimeLabel = "Time =";
+constexpr const char* kFormLabel = "Form = ";
+constexpr const char* kSubLabel = "Sub = ";
+constexpr const char* kLineLabel = "Line = ";
+constexpr const char* kOpenFormsLabel = "Open Forms = ";
+
+}  // namespace
+
+std::string ProgramVersionText() {
+    return std::to_string(TRACER_VERSION_MAJOR) + "." + std::to_string(TRACER_VERSION_MINOR) + "." +
+           std::to_string(TRACER_VERSION_REVISION);
+}
+
+ErrorLog::ErrorLog(std::filesystem::path programFolder, LocalTime& localTime)
+    : folder_(std::move(programFolder)), localTime_(localTime) {}
+
+void ErrorLog::LogError(const std::string& formName, const std::string& subName,
+                        std::int16_t line, const std::string& errorText) {
+    if (errorText.empty()) return;
+    // The log is the end of every error path: nothing that goes wrong here reaches the caller.
+    try {
+        std::string entry;
+        entry += kLineEnd;
+        entry += kErrorLabel + errorText + kLineEnd;
+        entry += std::string(kTab) + kTimeLabel + OleDate::format(localTime_.now()) + kTab +
+                 ProgramVersionText() + kLineEnd;
+        entry += std::string(kTab) + kFormLabel + formName + kTab + kSubLabel + subName + kTab +
+                 kLineLabel + std::to_string(line) + kLineEnd;
+        entry += std::string(kTab) + kOpenFormsLabel;
+        for (const std::string& name : openForms_) entry += name + " ";
+        entry += kLineEnd;
+
+        // Opened for each entry and closed at once, so consecutive entries never interleave.
+        std::ofstream file(path(), std::ios::binary | std::ios::app);
+        if (!file) return;
+        file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+    } catch (...) {
+        // The entry is lost; the caller carries on.
+    }
+}
