@@ -57,6 +57,20 @@ public:
     std::uint16_t interfaceProductIdBase() const { return productIdBase_; }
 
 private:
+    // The slot's index is inside the port table.
+    static bool validSlot(int index) { return index >= 0 && index < Slots; }
+    // The box about missing devices, shown once until NoDeviceMsgShown is cleared.
+    void showNoDeviceMessage();
+    // The steps of OpenInterface after the hourglass has been put up.
+    bool openInterfaceSteps();
+    // One attempt of WriteFrame; False when the attempt failed and recovery may help.
+    bool writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
+    // The steps of ReadResponse; status as ReadResponse.
+    std::int16_t readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip);
+    // Waits between queue polls: the time-out when it is shorter than 0.25 s, else 0.25 s.
+    void pollWait(float timeOut);
+    void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
+
     FtdiDriver& driver_;
     Clock& clock_;
     Panel& panel_;
