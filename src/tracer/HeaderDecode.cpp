@@ -1,0 +1,206 @@
+#include "tracer/HeaderRead.h"
+
+#include "base/CodePage.h"
+#include "base/NumberFormat.h"
+#include "base/OleDate.h"
+#include "tracer/HeaderLayout.h"
+#include "tracer/Station.h"
+
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <limits>
+#include <string>
+
+namespace {
+namespace L = header_layout;
+
+const std::string Module = "Utilities";
+const std::string Procedure = "Format_VT3_HeaderB";
+const std::string SubscriptOutOfRange = "Subscript out of range";
+const std::string Overflow = "Overflow";
+
+constexpr std::int16_t DecodeOk = 0;
+constexpr std::int16_t DecodeStepFailed = 5;
+
+constexpr int AsciiZero = 48;
+constexpr std::int16_t VariantPlain = 1;
+constexpr std::int16_t VariantHumidity = 2;
+constexpr std::int16_t VariantPressure = 3;
+constexpr std::int16_t VariantTwoTemperatures = 4;
+constexpr std::int16_t VariantMilliampVolt = 5;
+constexpr std::int16_t SensorCodeHumidity = 3;
+constexpr std::int16_t SensorCodePressure = 4;
+constexpr std::int16_t SensorCodeMilliampVolt = 6;
+constexpr std::int16_t SensorKindSecondTemperature = 8;
+constexpr int Coefficients = 16;
+
+// The decoder's steps over RxBuf. A step that fails is logged and the decoding goes on; the
+// field of a failed step keeps what it held before.
+class HeaderDecoder {
+public:
+    explicit HeaderDecoder(Station& station)
+        : station_(station), rx_(station.buffers.RxBuf), codecs_(station.codecs) {}
+
+    std::int16_t run();
+
+private:
+    // RxBuf(index) into `field`; False and a failed step when the index lies outside the
+    // buffer.
+    template <typename T>
+    bool byteInto(std::int32_t index, T& field) {
+        if (index < 0 || static_cast<std::size_t>(index) >= rx_.size()) {
+            fail(SubscriptOutOfRange);
+            return false;
+        }
+        field = static_cast<T>(rx_[static_cast<std::size_t>(index)]);
+        return true;
+    }
+
+    void fail(const std::string& description) {
+        failed_ = true;
+        station_.log.LogError(Module, Procedure, 0, description);
+    }
+
+    // Runs one step, turning anything it throws into a failed step.
+    template <typename Step>
+    void step(Step&& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+    }
+
+    void decodeChannel(int c);
+    void countPerChannel();
+    void storeBatteryRemaining();
+
+    Station& station_;
+    const std::vector<std::uint8_t>& rx_;
+    Codecs& codecs_;
+    bool failed_ = false;
+};
+
+std::int16_t HeaderDecoder::run() {
+    TracerHeader& h = station_.header;
+    TracerInfo& info = h.Info;
+
+    step([&] { info.HeaderCorrupt = false; });
+    step([&] {
+        info.StartDelay = codecs_.BAtoL(L::StartDelay, 3);
+        info.SampleInterval = codecs_.BAtoL(L::SampleInterval, 2);
+    });
+    step([&] {
+        info.ReadingCount = static_cast<std::int32_t>(
+            RoundHalfEven(static_cast<double>(codecs_.BAtoL(L::LoggedBytes, 2)) / 2.0));
+    });
+    step([&] { info.WakeCount = codecs_.BAtoL(L::WakeCount, L::WakeCountBytes); });
+    step([&] { info.StartTime = codecs_.BAtoDate(L::StartTime); });
+    step([&] {
+        info.SerialNumber = codecs_.BAtoText(L::SerialNumber, L::TextLength, true);
+        info.TracerLabel = codecs_.BAtoText(L::TracerLabel, L::TextLength, false);
+        info.FirmwareRevision = codecs_.BAtoText(L::FirmwareRevision, 1, false);
+    });
+    step([&] { info.BatteryDate = codecs_.BAtoDate(L::BatteryDate); });
+    step([&] { byteInto(L::StatusByte, info.StatusByte); });
+    step([&] { info.DrainRate = codecs_.BAtoSingle(L::DrainRate); });
+    step([&] {
+        if (!info.HeaderCorrupt) info.HeaderCorrupt = CheckHeaderSanity(station_);
+    });
+    step([&] {
+        // The digit's value as it stands: any byte gives -48..207, which the count holds.
+        std::int16_t digit = 0;
+        if (byteInto(L::ChannelCount, digit)) {
+            info.ChannelCount = static_cast<std::int16_t>(digit - AsciiZero);
+        }
+    });
+    step([&] { countPerChannel(); });
+    step([&] { h.TracerVariant = VariantPlain; });
+    for (int c = 0; c < 2; ++c) decodeChannel(c);
+    step([&] {
+        if (info.ChannelCount == 2) h.TracerVariant = VariantTwoTemperatures;
+    });
+    step([&] {
+        switch (info.Channel[0].SensorCode) {
+            case SensorCodeHumidity:
+                h.TracerVariant = VariantHumidity;
+                break;
+            case SensorCodePressure:
+                h.TracerVariant = VariantPressure;
+                break;
+            case SensorCodeMilliampVolt:
+                h.TracerVariant = VariantMilliampVolt;
+                break;
+            default:
+                break;
+        }
+    });
+    step([&] {
+        if (h.TracerVariant == VariantTwoTemperatures) {
+            info.SensorKind = SensorKindSecondTemperature;
+        }
+    });
+    step([&] { storeBatteryRemaining(); });
+
+    return failed_ ? DecodeStepFailed : DecodeOk;
+}
+
+// With two channels the logged readings alternate between them: half of them belong to each.
+// An odd total rounded up is taken back by one, except for the smallest counts.
+void HeaderDecoder::countPerChannel() {
+    TracerInfo& info = station_.header.Info;
+    const std::int16_t channels = info.ChannelCount == 0 ? 1 : info.ChannelCount;
+    if (channels != 2) return;
+    const bool odd = info.ReadingCount % 2 != 0;
+    info.ReadingCount =
+        static_cast<std::int32_t>(RoundHalfEven(static_cast<double>(info.ReadingCount) / 2.0));
+    if (odd && info.ReadingCount > 3) info.ReadingCount -= 1;
+}
+
+void HeaderDecoder::decodeChannel(int c) {
+    ChannelRecord& ch = station_.header.Info.Channel[static_cast<std::size_t>(c)];
+    const std::int32_t base = L::Channel0 + L::ChannelSize * c;
+    step([&] { byteInto(base + L::ChannelSensorCode, ch.SensorCode); });
+    step([&] { byteInto(base + L::ChannelTermCount, ch.TermCount); });
+    step([&] {
+        for (int k = 0; k < Coefficients; ++k) {
+            ch.Coefficients[static_cast<std::size_t>(k)] =
+                codecs_.BAtoSingle(base + L::ChannelCoefficients + 4 * k);
+        }
+    });
+    step([&] { ch.CalOffset = codecs_.BAtoSingle(base + L::ChannelCalOffset); });
+    step([&] { ch.CalGain = codecs_.BAtoSingle(base + L::ChannelCalGain); });
+}
+
+void HeaderDecoder::storeBatteryRemaining() {
+    const double percent = RoundHalfEven(static_cast<double>(EstimateBattery(station_)));
+    if (!(percent >= std::numeric_limits<std::int16_t>::min() &&
+          percent <= std::numeric_limits<std::int16_t>::max())) {
+        fail(Overflow);
+        return;
+    }
+    station_.header.Info.BatteryRemaining = static_cast<std::int16_t>(percent);
+}
+}  // namespace
+
+std::int16_t Format_VT3_HeaderB(Station& station) {
+    try {
+        return HeaderDecoder(station).run();
+    } catch (const std::exception&) {
+        // Only the logging of a failed step can get here.
+        return DecodeStepFailed;
+    }
+}
+
+bool CheckHeaderSanity(Station& station) {
+    try {
+        const TracerInfo& info = station.header.Info;
+        for (char32_t ch : CodePage::Decode(info.SerialNumber)) {
+            if (ch < U'0' || ch > 127) return true;
+        }
+        return !OleDate::isValid(info.StartTime);
+    } catch (const std::exception&) {
+        return true;
+    }
+}

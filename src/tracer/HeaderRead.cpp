@@ -1,0 +1,85 @@
+#include "tracer/HeaderRead.h"
+
+#include "base/Delay.h"
+#include "tracer/HeaderLayout.h"
+#include "tracer/Station.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+constexpr std::uint8_t LeadByte = 0xFF;
+constexpr std::uint8_t FrameStart = 0x21;   // '!'
+constexpr std::uint8_t ReadCommand = 0x52;  // 'R'
+constexpr std::int32_t ReadFrameLength = 8;
+constexpr std::int32_t HeaderAddress = 0;
+constexpr float RetryWait = 1.0f;
+
+// What a sibling tracer model answers with instead of our header.
+const std::string SiblingMarker = "VT4";
+
+constexpr std::int16_t StatusUnexpected = 2;
+constexpr std::int16_t StatusNoAnswer = 3;
+constexpr std::int16_t StatusShort = 7;
+constexpr std::int16_t StatusSibling = 42;
+
+// The 'R' frame for the whole header block at address 0.
+void BuildHeaderReadFrame(Station& station) {
+    FrameBuffers& buf = station.buffers;
+    buf.resetTx(ReadFrameLength);
+    buf.TxBuf[0] = LeadByte;
+    buf.TxBuf[1] = FrameStart;
+    buf.TxBuf[2] = ReadCommand;
+    buf.TxBuf[3] = static_cast<std::uint8_t>(ReadFrameLength - 1);
+    station.codecs.LtoBA(4, HeaderAddress, 2);
+    station.codecs.LtoBA(6, header_layout::BlockSize, 2);
+    buf.TxLen = ReadFrameLength;
+}
+
+// The answer starts with the sibling model's marker. A receive buffer too small to hold the
+// marker cannot carry it.
+bool IsSiblingAnswer(Station& station) {
+    if (station.buffers.RxBuf.size() < SiblingMarker.size()) return false;
+    const auto length = static_cast<std::int32_t>(SiblingMarker.size());
+    return station.codecs.BAtoText(0, length, true) == SiblingMarker;
+}
+}  // namespace
+
+std::int16_t ReadTracerHeader(Station& station) {
+    std::int16_t result = StatusUnexpected;
+    try {
+        TracerInfo& info = station.header.Info;
+        info.SensorKind = 0;
+        info.SerialNumber.clear();
+        info.ReadingCount = 0;
+        result = ReadHeaderBlock(station);
+    } catch (const std::exception&) {
+        // An unexpected breakdown of the read is reported by its status alone.
+        result = StatusUnexpected;
+    }
+    return result;
+}
+
+std::int16_t ReadHeaderBlock(Station& station) {
+    FrameBuffers& buf = station.buffers;
+    Transactions& link = station.transactions;
+
+    BuildHeaderReadFrame(station);
+    buf.RxLen = header_layout::BlockSize;
+    std::int16_t status = link.SendCommand(true);
+
+    if (buf.RxLen != header_layout::BlockSize || link.CommFailed) {
+        Delay(station.clock, RetryWait);
+        buf.RxLen = header_layout::BlockSize;
+        status = link.SendCommand(true);
+    }
+
+    if (buf.RxLen < header_layout::BlockSize || link.CommFailed) {
+        status = StatusShort;
+        if (link.CommFailed) status = StatusNoAnswer;
+        if (buf.RxLen == 0) status = StatusNoAnswer;
+        if (IsSiblingAnswer(station)) status = StatusSibling;
+        return status;
+    }
+    return Format_VT3_HeaderB(station);
+}

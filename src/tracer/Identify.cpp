@@ -1,0 +1,216 @@
+#include "tracer/Identify.h"
+
+#include "base/CodePage.h"
+#include "base/Delay.h"
+#include "base/NumberFormat.h"
+#include "base/Panel.h"
+#include "tracer/BatteryReset.h"
+#include "tracer/EnableButtons.h"
+#include "tracer/HeaderRead.h"
+#include "tracer/Station.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+const std::string CRLF = "\r\n";
+
+const std::string WindowName = "frmTestVT4";
+const std::string IdentifyProcedure = "cmdStop";
+const std::string RestoreCommProcedure = "cmdRestoreComm";
+
+// Identify Tracer.
+const std::string LookingForTracer = "Looking for a Tracer ...";
+const std::string NoResponse = "No Response from Tracer.";
+const std::string WrongTypeOrComm =
+    "Tracer is either the wrong type or has communication problems.";
+const std::string OnlyVanto = "This utility only supports VANTO tracer type with new electronics.";
+const std::string TryRestoreComm1 =
+    "If the tracer is of correct type, and there is a communcation problem, ";
+const std::string TryRestoreComm2 =
+    "you can attempt to restore communication in the Tracer by clicking on the 'Restore Comm' "
+    "button.";
+const std::string TracerIdentified = "Tracer Identified.";
+const std::string BatteryRemainingLabel = "Battery Remaining: ";
+const std::string PercentSuffix = " %";
+const std::string FirmwareRevisionLabel = "Firmware Revision: ";
+const std::string NoUpgradeNeeded = "This tracer does not require a firmware upgrade.";
+const std::string BatteryResetCommFail = "Battery Reset Comm Fail; Aborting Test.";
+const std::string BatteryResetDepassivation =
+    "Battery Reset Success;  Depassivation procedure initiated.";
+const std::string SetTracerAside = "Please set tracer aside for a few minutes.";
+const std::string BatteryResetSuccess = "Battery Reset Success.";
+// Serial numbers starting with this get the short success line, without the depassivation note.
+const std::string RepairedPrefix = "REP";
+
+// Restore Comm.
+const std::string AttemptingRestore = "Attempting to restore communication in Tracer...";
+const std::string NoResponseRestore = "No Response from Tracer.  ";
+const std::string CheckBattery = "Please check the battery condition and try again.";
+const std::string ContactFactory =
+    "If problem still persists after several attempts to restore communication, please contact "
+    "factory for repair.";
+const std::string CommRestored = "Communication restored successfully.";
+
+const std::string Success = "SUCCESS";
+const std::string Fail = "FAIL";
+
+constexpr float IdentifyRetryWait = 0.5f;
+constexpr float BatteryResetRetryWait = 2.0f;
+constexpr std::int16_t BatteryResetNoAnswer = 1;
+constexpr std::int16_t StatusByteResetBit = 127;  // above this the tracer has reset
+
+void ShowResult(Panel& panel, const std::string& text, Rgb colour) {
+    panel.setResultColour(colour);
+    panel.setText(TextBox::Result, text);
+}
+
+void AppendStatus(Panel& panel, const std::string& text) {
+    panel.setText(TextBox::Status, panel.text(TextBox::Status) + text);
+}
+
+// The first three characters of the serial number without surrounding blanks.
+bool IsRepairedTracer(const std::string& serialNumber) {
+    std::u32string first = CodePage::Decode(serialNumber).substr(0, 3);
+    const auto begin = first.find_first_not_of(U' ');
+    if (begin == std::u32string::npos) return false;
+    const auto end = first.find_last_not_of(U' ');
+    return CodePage::Encode(first.substr(begin, end - begin + 1)) == RepairedPrefix;
+}
+
+void ShowIdentifyFailure(Station& station) {
+    Panel& panel = station.panel;
+    panel.setText(TextBox::Status, NoResponse + CRLF);
+    AppendStatus(panel, CRLF + WrongTypeOrComm + CRLF);
+    AppendStatus(panel, CRLF + OnlyVanto + CRLF);
+    AppendStatus(panel, CRLF + TryRestoreComm1 + CRLF + TryRestoreComm2);
+    panel.setTimerEnabled(false);
+    panel.setEnabled(Button::Close, true);
+    panel.setEnabled(Button::Test, true);
+    panel.setEnabled(Button::RestoreComm, true);
+    panel.setFocus(Button::Stop);
+    ShowResult(panel, Fail, colours::Red);
+}
+
+void ShowIdentity(Station& station) {
+    Panel& panel = station.panel;
+    const TracerInfo& info = station.header.Info;
+    panel.setText(TextBox::SN, info.SerialNumber);
+    panel.setText(TextBox::Status, TracerIdentified + CRLF + BatteryRemainingLabel +
+                                       FormatFixed(info.BatteryRemaining, 1) + PercentSuffix +
+                                       CRLF + FirmwareRevisionLabel + info.FirmwareRevision + CRLF);
+    if (station.transactions.VT5Mode) {
+        panel.setEnabled(Button::UpgradeFirmware, true);
+    } else {
+        AppendStatus(panel, CRLF + NoUpgradeNeeded);
+    }
+    panel.repaint(TextBox::Status);
+}
+
+// Asks about a new battery when a tracer seen for the first time reports a reset, and resets
+// its battery bookkeeping on Yes. Right after a firmware load the tracer has reset because of
+// the load, so nothing is asked.
+void BatteryChangeInquiry(Station& station) {
+    Panel& panel = station.panel;
+    OperatorState& w = station.window;
+    const TracerInfo& info = station.header.Info;
+
+    if (info.SerialNumber == w.SavedSerialNumber || w.FirmwareLoaded) {
+        w.FirmwareLoaded = false;
+        return;
+    }
+    bool newBattery = false;
+    if (info.StatusByte > StatusByteResetBit) newBattery = AskNewBattery(panel, info.SerialNumber);
+    w.ErrLine = 3;
+    if (!newBattery) return;
+
+    std::int16_t status = BatteryVT3Reset(station);
+    if (status == BatteryResetNoAnswer) {
+        Delay(station.clock, BatteryResetRetryWait);
+        status = BatteryVT3Reset(station);
+    }
+    if (status != 0) {
+        AppendStatus(panel, CRLF + BatteryResetCommFail);
+    } else if (!IsRepairedTracer(info.SerialNumber)) {
+        AppendStatus(panel, CRLF + CRLF + BatteryResetDepassivation);
+        AppendStatus(panel, CRLF + SetTracerAside);
+    } else {
+        AppendStatus(panel, CRLF + CRLF + BatteryResetSuccess);
+    }
+}
+
+void IdentifySteps(Station& station) {
+    Panel& panel = station.panel;
+    OperatorState& w = station.window;
+
+    station.link.NoDeviceMsgShown = false;
+    w.ErrLine = 0;
+    panel.setEnabled(Button::RestoreComm, false);
+    panel.setEnabled(Button::UpgradeFirmware, false);
+    ShowResult(panel, "", colours::White);
+    panel.setText(TextBox::Status, LookingForTracer);
+    panel.repaint(TextBox::Status);
+    panel.setText(TextBox::SN, "");
+    panel.repaint(TextBox::SN);
+    w.ErrLine = 1;
+
+    w.ReadResult = ReadTracerHeader(station);
+    if (w.ReadResult != 0) {
+        Delay(station.clock, IdentifyRetryWait);
+        w.ReadResult = ReadTracerHeader(station);
+    }
+    if (w.ReadResult != 0) {
+        ShowIdentifyFailure(station);
+        return;
+    }
+
+    ShowIdentity(station);
+    w.ErrLine = 2;
+    BatteryChangeInquiry(station);
+    ShowResult(panel, Success, colours::Green);
+    w.SavedSerialNumber = station.header.Info.SerialNumber;
+}
+
+void RestoreCommSteps(Station& station) {
+    Panel& panel = station.panel;
+    OperatorState& w = station.window;
+
+    ShowResult(panel, "", colours::White);
+    panel.setText(TextBox::SN, "");
+    panel.setText(TextBox::Status, AttemptingRestore);
+    panel.repaint(TextBox::Status);
+    EnableButtons(panel, false);
+
+    // Frames from now on lead with the alternative byte; the switch stays for later operations.
+    station.transactions.VT5Mode = true;
+    w.ReadResult = ReadTracerHeader(station);
+    if (w.ReadResult != 0) {
+        panel.setText(TextBox::Status, NoResponseRestore + CRLF);
+        AppendStatus(panel, CRLF + CheckBattery + CRLF + CRLF + ContactFactory);
+        panel.setTimerEnabled(false);
+        ShowResult(panel, Fail, colours::Red);
+        panel.setEnabled(Button::RestoreComm, true);
+    } else {
+        panel.setText(TextBox::Status, CommRestored);
+        panel.setText(TextBox::SN, station.header.Info.SerialNumber);
+        ShowResult(panel, Success, colours::Green);
+    }
+    EnableButtons(panel, true);
+}
+}  // namespace
+
+void IdentifyTracer(Station& station) {
+    try {
+        IdentifySteps(station);
+    } catch (const std::exception& e) {
+        station.log.LogError(WindowName, IdentifyProcedure, station.window.ErrLine, e.what());
+    }
+}
+
+void RestoreComm(Station& station) {
+    try {
+        RestoreCommSteps(station);
+    } catch (const std::exception& e) {
+        station.log.LogError(WindowName, RestoreCommProcedure, station.window.ErrLine, e.what());
+    }
+}
