@@ -62,4 +62,5 @@ struct Station {
     BatterySettings battery;
     DisplaySettings display;
     OperatorState window;
+    TracerInfo ProgramInfo;  // the settings the test cycle programs into the tracer
 };
