@@ -1,0 +1,205 @@
+#include "link/backends/D2xxLibraryDriver.h"
+
+#include "base/ErrorLog.h"
+
+#include <utility>
+
+namespace {
+
+// Names written into the error log for this driver.
+constexpr const char* LogModuleName = "Interface";
+constexpr const char* LogProcedureName = "LoadD2xxLibrary";
+
+}  // namespace
+
+D2xxLibraryDriver::D2xxLibraryDriver(ErrorLog& log, std::string library)
+    : log_(log), library_(std::move(library)) {}
+
+D2xxLibraryDriver::~D2xxLibraryDriver() {
+    // Handles still open are closed before the library goes away.
+    if (ready_) {
+        for (FT_HANDLE handle : openHandles_) calls_.Close(handle);
+    }
+    openHandles_.clear();
+}
+
+std::string D2xxLibraryDriver::DefaultLibraryName() {
+#if defined(_WIN32)
+    return "FTD2XX.DLL";
+#elif defined(__APPLE__)
+    return "libftd2xx.dylib";
+#else
+    return "libftd2xx.so";
+#endif
+}
+
+bool D2xxLibraryDriver::ensureLoaded() {
+    if (ready_) return true;
+
+    std::string error;
+    if (!shared_.load(library_, error)) {
+        logUnavailable("The driver library " + library_ + " cannot be loaded: " + error);
+        return false;
+    }
+    d2xx::Calls calls;
+    const std::vector<std::string> missing = d2xx::ResolveCalls(shared_, calls);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& name : missing) {
+            if (!names.empty()) names += ", ";
+            names += name;
+        }
+        shared_.unload();
+        logUnavailable("The driver library " + library_ + " lacks the call(s) " + names);
+        return false;
+    }
+    calls_ = calls;
+    ready_ = true;
+    lastLoggedReason_.clear();
+    return true;
+}
+
+void D2xxLibraryDriver::logUnavailable(const std::string& reason) {
+    if (reason == lastLoggedReason_) return;
+    lastLoggedReason_ = reason;
+    log_.LogError(LogModuleName, LogProcedureName, 0, reason);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {
+    lastListingOk_ = false;
+    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    // Without a USB bus the library fails and leaves the count as it was: start from 0 and
+    // hand it on only after a successful listing.
+    d2xx::Dword number = 0;
+    char unused[256] = {};
+    const FT_STATUS status = calls_.ListDevices(&number, unused, ft::LIST_NUMBER_ONLY);
+    if (status != ft::OK) return status;
+    lastListingOk_ = true;
+    count = number;
+    return status;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_ListDevicesByIndex(std::uint32_t index,
+                                                   char (&description)[256]) {
+    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    // The listing index travels in the pointer-sized first argument.
+    const FT_STATUS status =
+        calls_.ListDevices(reinterpret_cast<void*>(static_cast<std::uintptr_t>(index)), description,
+                           ft::LIST_BY_INDEX | ft::OPEN_BY_DESCRIPTION);
+    description[sizeof description - 1] = '\0';
+    return status;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Open(int index, FT_HANDLE& handle) {
+    if (!ready_ || !lastListingOk_) {
+        handle = nullptr;
+        return ft::DEVICE_NOT_OPENED;
+    }
+    d2xx::Handle opened = nullptr;
+    const FT_STATUS status = calls_.Open(index, &opened);
+    handle = opened;
+    if (status == ft::OK && opened != nullptr) openHandles_.insert(opened);
+    return status;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Close(FT_HANDLE handle) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    const FT_STATUS status = calls_.Close(handle);
+    if (status == ft::OK) openHandles_.erase(handle);
+    return status;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.SetBaudRate(handle, baud);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                                       std::uint8_t stopBits,
+                                                       std::uint8_t parity) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.SetDataCharacteristics(handle, wordLength, stopBits, parity);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
+                                               std::uint8_t xon, std::uint8_t xoff) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.SetFlowControl(handle, flow, xon, xoff);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetDtr(FT_HANDLE handle) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.SetDtr(handle);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_ClrDtr(FT_HANDLE handle) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.ClrDtr(handle);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetRts(FT_HANDLE handle) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.SetRts(handle);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_ClrRts(FT_HANDLE handle) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.ClrRts(handle);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    d2xx::Ulong value = 0;
+    const FT_STATUS result = calls_.GetModemStatus(handle, &value);
+    if (result == ft::OK) status = value;
+    return result;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    d2xx::Dword waiting = 0;
+    const FT_STATUS result = calls_.GetQueueStatus(handle, &waiting);
+    if (result == ft::OK) bytesWaiting = waiting;
+    return result;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    return calls_.Purge(handle, mask);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
+                                     std::uint32_t& bytesRead) {
+    bytesRead = 0;
+    if (!ready_) return ft::INVALID_HANDLE;
+    d2xx::Dword count = 0;
+    const FT_STATUS result = calls_.Read(handle, buffer, length, &count);
+    // A count beyond what was asked for cannot be true; never let it reach the caller's indexing.
+    bytesRead = count <= length ? count : length;
+    return result;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer,
+                                      std::uint32_t length, std::uint32_t& bytesWritten) {
+    bytesWritten = 0;
+    if (!ready_) return ft::INVALID_HANDLE;
+    d2xx::Dword count = 0;
+    // The library's write takes a non-const pointer but only reads the bytes.
+    const FT_STATUS result =
+        calls_.Write(handle, const_cast<std::uint8_t*>(buffer), length, &count);
+    bytesWritten = count <= length ? count : length;
+    return result;
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Reload(std::uint16_t vendorId, std::uint16_t productId) {
+    // After a reload the devices must be listed again before one is opened.
+    lastListingOk_ = false;
+    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    return calls_.Reload(vendorId, productId);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_Rescan() {
+    lastListingOk_ = false;
+    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    return calls_.Rescan();
+}

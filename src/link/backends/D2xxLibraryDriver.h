@@ -1,0 +1,70 @@
+#pragma once
+
+#include "link/FtdiDriver.h"
+#include "link/backends/D2xxCalls.h"
+#include "link/backends/SharedLibrary.h"
+
+#include <set>
+#include <string>
+
+class ErrorLog;
+
+// The vendor's D2XX library, loaded at run time by name. Nothing of it is needed to build or to
+// test the program: while the library or one of its calls is missing, every listing fails with
+// FT_OTHER_ERROR and the reason is logged once; each later count listing tries loading again.
+//
+// The library crashes when a device is opened after a listing that failed (no USB bus), so
+// FT_Open is refused unless the last count listing succeeded.
+class D2xxLibraryDriver : public FtdiDriver {
+public:
+    // `library` is the name or path to load; the platform's library name by default.
+    explicit D2xxLibraryDriver(ErrorLog& log, std::string library = DefaultLibraryName());
+    ~D2xxLibraryDriver() override;
+    D2xxLibraryDriver(const D2xxLibraryDriver&) = delete;
+    D2xxLibraryDriver& operator=(const D2xxLibraryDriver&) = delete;
+
+    // FTD2XX.DLL on Windows, libftd2xx.dylib on macOS, libftd2xx.so elsewhere.
+    static std::string DefaultLibraryName();
+
+    // The library is loaded with all its calls.
+    bool available() const { return ready_; }
+    const std::string& libraryName() const { return library_; }
+
+    FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
+    FT_STATUS FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) override;
+    FT_STATUS FT_Open(int index, FT_HANDLE& handle) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) override;
+    FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                        std::uint8_t stopBits, std::uint8_t parity) override;
+    FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std::uint8_t xon,
+                                std::uint8_t xoff) override;
+    FT_STATUS FT_SetDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrDtr(FT_HANDLE handle) override;
+    FT_STATUS FT_SetRts(FT_HANDLE handle) override;
+    FT_STATUS FT_ClrRts(FT_HANDLE handle) override;
+    FT_STATUS FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
+                      std::uint32_t& bytesRead) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
+                       std::uint32_t& bytesWritten) override;
+    FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
+    FT_STATUS FT_Rescan() override;
+
+private:
+    // Loads the library and resolves its calls unless that is done; False while it fails.
+    bool ensureLoaded();
+    // Writes the reason the library cannot be used, unless the same reason was the last logged.
+    void logUnavailable(const std::string& reason);
+
+    ErrorLog& log_;
+    std::string library_;
+    SharedLibrary shared_;
+    d2xx::Calls calls_;
+    bool ready_ = false;
+    bool lastListingOk_ = false;
+    std::string lastLoggedReason_;
+    std::set<FT_HANDLE> openHandles_;  // closed when the driver goes away
+};

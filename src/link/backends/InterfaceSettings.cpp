@@ -1,0 +1,147 @@
+#include "link/backends/InterfaceSettings.h"
+
+#include "base/ErrorLog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr const char* SettingsFileName = "Interface.ini";
+constexpr const char* SectionName = "interface";  // compared without regard to case
+constexpr const char* LogModuleName = "Interface";
+constexpr const char* LogProcedureName = "ReadInterfaceSettings";
+
+// The block of eight product IDs must stay inside the 16-bit range.
+constexpr unsigned long MaxProductIdBase = 0xFFFFu - 7u;
+
+std::string Trim(const std::string& text) {
+    const auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && isBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// A product ID: hexadecimal after 0x, otherwise decimal; digits only, no sign.
+std::optional<std::uint16_t> ParseProductIdBase(const std::string& text) {
+    int radix = 10;
+    std::string digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        radix = 16;
+        digits = digits.substr(2);
+    }
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    unsigned long value = 0;
+    for (const char c : digits) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        unsigned long digit;
+        if (std::isdigit(u)) {
+            digit = static_cast<unsigned long>(u - '0');
+        } else if (radix == 16 && std::isxdigit(u)) {
+            digit = static_cast<unsigned long>(std::tolower(u) - 'a' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = value * static_cast<unsigned long>(radix) + digit;
+    }
+    if (value > MaxProductIdBase) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::optional<InterfaceSettings::Driver> ParseDriver(const std::string& text) {
+    const std::string name = Lower(text);
+    if (name == "auto") return InterfaceSettings::Driver::Auto;
+    if (name == "d2xx") return InterfaceSettings::Driver::D2xx;
+    if (name == "serial") return InterfaceSettings::Driver::Serial;
+    return std::nullopt;
+}
+
+// The error log's step number: the line of the file, as far as it fits.
+std::int16_t LineNumber(std::size_t line) {
+    return static_cast<std::int16_t>(
+        std::min<std::size_t>(line, static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())));
+}
+
+}  // namespace
+
+InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFolder, ErrorLog& log) {
+    InterfaceSettings settings;
+    std::ifstream file(programFolder / SettingsFileName, std::ios::binary);
+    if (!file) return settings;
+
+    const auto skip = [&](std::size_t lineNumber, const std::string& what) {
+        log.LogError(LogModuleName, LogProcedureName, LineNumber(lineNumber),
+                     std::string(SettingsFileName) + " line " + std::to_string(lineNumber) +
+                         " skipped: " + what);
+    };
+
+    enum class Where { BeforeSections, Interface, OtherSection };
+    Where where = Where::BeforeSections;
+    std::string raw;
+    std::size_t lineNumber = 0;
+    while (std::getline(file, raw)) {
+        ++lineNumber;
+        if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::string line = Trim(raw);
+        if (line.empty() || line[0] == ';') continue;
+
+        if (line[0] == '[') {
+            if (line.back() != ']' || line.size() < 3) {
+                skip(lineNumber, "malformed section header \"" + line + "\"");
+                continue;
+            }
+            where = Lower(Trim(line.substr(1, line.size() - 2))) == SectionName ? Where::Interface
+                                                                               : Where::OtherSection;
+            continue;
+        }
+
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            skip(lineNumber, "malformed line \"" + line + "\"");
+            continue;
+        }
+        const std::string key = Trim(line.substr(0, equals));
+        const std::string value = Trim(line.substr(equals + 1));
+        if (where == Where::OtherSection) continue;  // not ours
+        if (where == Where::BeforeSections) {
+            skip(lineNumber, "\"" + line + "\" is outside the [Interface] section");
+            continue;
+        }
+
+        const std::string name = Lower(key);
+        if (name == "driver") {
+            if (const auto driver = ParseDriver(value)) {
+                settings.driver = *driver;
+            } else {
+                skip(lineNumber, "invalid Driver \"" + value + "\" (auto, d2xx or serial)");
+            }
+        } else if (name == "productidbase") {
+            if (const auto base = ParseProductIdBase(value)) {
+                settings.productIdBase = *base;
+            } else {
+                skip(lineNumber, "invalid ProductIdBase \"" + value + "\"");
+            }
+        } else if (name == "port") {
+            settings.port = value;
+        } else if (name == "description") {
+            settings.description = value;
+        } else {
+            skip(lineNumber, "unknown key \"" + key + "\"");
+        }
+    }
+    return settings;
+}

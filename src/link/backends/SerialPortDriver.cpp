@@ -1,0 +1,346 @@
+#include "link/backends/SerialPortDriver.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Flow-control words of the driver interface.
+constexpr std::uint16_t FlowNone = 0x0000;
+constexpr std::uint16_t FlowRtsCts = 0x0100;
+constexpr std::uint16_t FlowDtrDsr = 0x0200;
+constexpr std::uint16_t FlowXonXoff = 0x0400;
+
+// Stop-bit and parity codes of the driver interface.
+constexpr std::uint8_t StopBits1 = 0;
+constexpr std::uint8_t StopBits2 = 2;
+
+// Rounds of fetching arrived bytes per queue query; one round normally takes all of them.
+constexpr int FetchRounds = 8;
+
+// Time a write may take to leave for the device: a base plus about what the bytes need on a
+// slow line.
+constexpr int WriteTimeoutBaseMs = 2000;
+
+FT_STATUS StatusOf(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+        return ft::OK;
+    case QSerialPort::DeviceNotFoundError:
+        return ft::DEVICE_NOT_FOUND;
+    case QSerialPort::NotOpenError:
+        return ft::DEVICE_NOT_OPENED;
+    case QSerialPort::UnsupportedOperationError:
+        return ft::NOT_SUPPORTED;
+    default:
+        return ft::IO_ERROR;
+    }
+}
+
+// The status of a port operation that reported `ok`: a failure is never reported as FT_OK.
+FT_STATUS Outcome(QSerialPort& port, bool ok) {
+    if (ok) return ft::OK;
+    const FT_STATUS status = StatusOf(port.error());
+    return status == ft::OK ? ft::IO_ERROR : status;
+}
+
+// Port names in a stable order in which ttyUSB2 comes before ttyUSB10 and COM3 before COM10.
+bool NameOrder(const SerialPortDriver::ListedPort& a, const SerialPortDriver::ListedPort& b) {
+    if (a.location.size() != b.location.size()) return a.location.size() < b.location.size();
+    return a.location < b.location;
+}
+
+}  // namespace
+
+SerialPortDriver::SerialPortDriver(std::string port, std::string description)
+    : configuredPort_(std::move(port)), configuredDescription_(std::move(description)) {}
+
+SerialPortDriver::~SerialPortDriver() = default;
+
+void SerialPortDriver::enumerate() {
+    listing_.clear();
+    listed_ = true;
+    if (!configuredPort_.empty()) {
+        listing_.push_back({configuredPort_, configuredDescription_.empty()
+                                                 ? configuredPort_
+                                                 : configuredDescription_});
+        return;
+    }
+    // Only the chip maker's USB devices, as the vendor library would list them; the description
+    // is the device's USB product text.
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (!info.hasVendorIdentifier() || info.vendorIdentifier() != ft::VENDOR_ID) continue;
+        listing_.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
+    }
+    std::sort(listing_.begin(), listing_.end(), NameOrder);
+}
+
+QSerialPort* SerialPortDriver::port(FT_HANDLE handle) const {
+    const auto found = open_.find(handle);
+    return found == open_.end() ? nullptr : found->second.get();
+}
+
+FT_STATUS SerialPortDriver::FT_ListDevicesCount(std::uint32_t& count) {
+    enumerate();
+    count = static_cast<std::uint32_t>(listing_.size());
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) {
+    if (!listed_) enumerate();
+    if (index >= listing_.size()) return ft::DEVICE_NOT_FOUND;
+    const std::string& text = listing_[index].description;
+    const std::size_t length = std::min(text.size(), sizeof description - 1);
+    std::memcpy(description, text.data(), length);
+    description[length] = '\0';
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Open(int index, FT_HANDLE& handle) {
+    handle = nullptr;
+    if (!listed_) enumerate();
+    if (index < 0 || static_cast<std::size_t>(index) >= listing_.size()) {
+        return ft::DEVICE_NOT_FOUND;
+    }
+    auto serial = std::make_unique<QSerialPort>();
+    serial->setPortName(QString::fromStdString(listing_[static_cast<std::size_t>(index)].location));
+    serial->setBaudRate(QSerialPort::Baud9600);
+    serial->setDataBits(QSerialPort::Data8);
+    serial->setParity(QSerialPort::NoParity);
+    serial->setStopBits(QSerialPort::OneStop);
+    serial->setFlowControl(QSerialPort::NoFlowControl);
+    // Fails for a port that is missing, not permitted or held by another program.
+    if (!serial->open(QIODevice::ReadWrite)) return ft::DEVICE_NOT_OPENED;
+    handle = serial.get();
+    open_.emplace(handle, std::move(serial));
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Close(FT_HANDLE handle) {
+    const auto found = open_.find(handle);
+    if (found == open_.end()) return ft::INVALID_HANDLE;
+    found->second->close();
+    open_.erase(found);
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    if (baud == 0 || baud > static_cast<std::uint32_t>(INT_MAX)) return ft::INVALID_PARAMETER;
+    serial->clearError();
+    return Outcome(*serial, serial->setBaudRate(static_cast<qint32>(baud)));
+}
+
+FT_STATUS SerialPortDriver::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
+                                                      std::uint8_t stopBits,
+                                                      std::uint8_t parity) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    if (wordLength < 5 || wordLength > 8) return ft::INVALID_PARAMETER;
+    QSerialPort::StopBits stop;
+    if (stopBits == StopBits1) {
+        stop = QSerialPort::OneStop;
+    } else if (stopBits == StopBits2) {
+        stop = QSerialPort::TwoStop;
+    } else {
+        return ft::INVALID_PARAMETER;
+    }
+    // Parity codes: 0 none, 1 odd, 2 even, 3 mark, 4 space.
+    static constexpr QSerialPort::Parity Parities[] = {
+        QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+        QSerialPort::MarkParity, QSerialPort::SpaceParity};
+    if (parity >= std::size(Parities)) return ft::INVALID_PARAMETER;
+
+    serial->clearError();
+    if (!serial->setDataBits(static_cast<QSerialPort::DataBits>(wordLength))) {
+        return Outcome(*serial, false);
+    }
+    if (!serial->setStopBits(stop)) return Outcome(*serial, false);
+    return Outcome(*serial, serial->setParity(Parities[parity]));
+}
+
+FT_STATUS SerialPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
+                                              std::uint8_t /*xon*/, std::uint8_t /*xoff*/) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    QSerialPort::FlowControl control;
+    switch (flow) {
+    case FlowNone:
+        control = QSerialPort::NoFlowControl;
+        break;
+    case FlowRtsCts:
+        control = QSerialPort::HardwareControl;
+        break;
+    case FlowXonXoff:
+        // The port uses the usual XON and XOFF characters.
+        control = QSerialPort::SoftwareControl;
+        break;
+    case FlowDtrDsr:
+        return ft::NOT_SUPPORTED;
+    default:
+        return ft::INVALID_PARAMETER;
+    }
+    serial->clearError();
+    return Outcome(*serial, serial->setFlowControl(control));
+}
+
+FT_STATUS SerialPortDriver::setLine(FT_HANDLE handle, bool dtr, bool state) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    serial->clearError();
+    const bool ok = dtr ? serial->setDataTerminalReady(state) : serial->setRequestToSend(state);
+    // A port without modem control lines (a pseudo-terminal) takes the request silently.
+    if (!ok && serial->error() == QSerialPort::UnsupportedOperationError) {
+        serial->clearError();
+        return ft::OK;
+    }
+    return Outcome(*serial, ok);
+}
+
+FT_STATUS SerialPortDriver::FT_SetDtr(FT_HANDLE handle) {
+    return setLine(handle, true, true);
+}
+
+FT_STATUS SerialPortDriver::FT_ClrDtr(FT_HANDLE handle) {
+    return setLine(handle, true, false);
+}
+
+FT_STATUS SerialPortDriver::FT_SetRts(FT_HANDLE handle) {
+    return setLine(handle, false, true);
+}
+
+FT_STATUS SerialPortDriver::FT_ClrRts(FT_HANDLE handle) {
+    return setLine(handle, false, false);
+}
+
+FT_STATUS SerialPortDriver::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    serial->clearError();
+    const QSerialPort::PinoutSignals lines = serial->pinoutSignals();
+    const QSerialPort::SerialPortError error = serial->error();
+    if (error == QSerialPort::UnsupportedOperationError) {
+        // No modem lines on this port: all of them read clear.
+        serial->clearError();
+        status = 0;
+        return ft::OK;
+    }
+    if (error != QSerialPort::NoError) return Outcome(*serial, false);
+    std::uint32_t bits = 0;
+    if (lines & QSerialPort::ClearToSendSignal) bits |= ft::MODEM_CTS;
+    if (lines & QSerialPort::DataSetReadySignal) bits |= ft::MODEM_DSR;
+    if (lines & QSerialPort::RingIndicatorSignal) bits |= ft::MODEM_RI;
+    if (lines & QSerialPort::DataCarrierDetectSignal) bits |= ft::MODEM_DCD;
+    status = bits;
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::fetchArrived(QSerialPort& serial) {
+    // The port counts only bytes it has taken from the system; take what has arrived without
+    // waiting, so that no event loop is needed.
+    for (int round = 0; round < FetchRounds; ++round) {
+        serial.clearError();
+        const bool fetched = serial.waitForReadyRead(0);
+        const FT_STATUS status = StatusOf(serial.error());
+        serial.clearError();
+        if (status != ft::OK) return status;
+        if (!fetched) break;
+    }
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    const FT_STATUS status = fetchArrived(*serial);
+    if (status != ft::OK) return status;
+    const qint64 waiting = serial->bytesAvailable();
+    bytesWaiting = waiting <= 0 ? 0u
+                                : static_cast<std::uint32_t>(std::min<qint64>(waiting, UINT32_MAX));
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    QSerialPort::Directions directions;
+    if (mask & ft::PURGE_RX) directions |= QSerialPort::Input;
+    if (mask & ft::PURGE_TX) directions |= QSerialPort::Output;
+    if (!directions) return ft::OK;
+    serial->clearError();
+    return Outcome(*serial, serial->clear(directions));
+}
+
+FT_STATUS SerialPortDriver::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
+                                    std::uint32_t& bytesRead) {
+    bytesRead = 0;
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    if (length == 0) return ft::OK;
+    if (buffer == nullptr) return ft::INVALID_PARAMETER;
+    if (serial->bytesAvailable() < static_cast<qint64>(length)) {
+        const FT_STATUS status = fetchArrived(*serial);
+        if (status != ft::OK) return status;
+    }
+    // What is waiting, up to `length`; the read never blocks.
+    const qint64 wanted = std::min<qint64>(serial->bytesAvailable(), length);
+    if (wanted <= 0) return ft::OK;
+    serial->clearError();
+    const qint64 got = serial->read(reinterpret_cast<char*>(buffer), wanted);
+    if (got < 0) return Outcome(*serial, false);
+    bytesRead = static_cast<std::uint32_t>(got);
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer,
+                                     std::uint32_t length, std::uint32_t& bytesWritten) {
+    bytesWritten = 0;
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+    if (length == 0) return ft::OK;
+    if (buffer == nullptr) return ft::INVALID_PARAMETER;
+
+    serial->clearError();
+    const qint64 queued = serial->write(reinterpret_cast<const char*>(buffer), length);
+    if (queued != static_cast<qint64>(length)) {
+        const FT_STATUS status = Outcome(*serial, false);
+        serial->clear(QSerialPort::Output);
+        return status;
+    }
+    // Hand the bytes to the system at once so that they leave now, not at the next event.
+    const int timeoutMs = WriteTimeoutBaseMs + static_cast<int>(std::min<std::uint32_t>(length, 1u << 20));
+    QDeadlineTimer deadline(timeoutMs);
+    bool ok = serial->flush() || serial->bytesToWrite() == 0;
+    while (ok && serial->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        ok = serial->waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    }
+    const qint64 left = serial->bytesToWrite();
+    if (left > 0) {
+        // What did not leave is dropped: the caller sees a short write and recovers the port.
+        const FT_STATUS status = Outcome(*serial, false);
+        serial->clear(QSerialPort::Output);
+        bytesWritten = static_cast<std::uint32_t>(length - std::min<qint64>(left, length));
+        return status;
+    }
+    bytesWritten = length;
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Reload(std::uint16_t /*vendorId*/, std::uint16_t /*productId*/) {
+    // Nothing to reload for the system's serial driver: the ports are listed afresh.
+    enumerate();
+    return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_Rescan() {
+    enumerate();
+    return ft::OK;
+}

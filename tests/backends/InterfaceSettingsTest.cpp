@@ -1,0 +1,139 @@
+#include "LogCapture.h"
+
+#include "link/backends/DriverFactory.h"
+#include "link/backends/InterfaceSettings.h"
+#include "link/backends/SerialPortDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Driver = InterfaceSettings::Driver;
+
+struct SettingsCase {
+    const char* name;
+    std::string file;
+    Driver driver;
+    std::uint16_t productIdBase;
+    std::string port;
+    std::string description;
+    // One fragment per expected log entry, in order.
+    std::vector<std::string> logged;
+};
+
+class InterfaceSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(InterfaceSettingsFile, AppliesGoodLinesAndLogsEachBadOne) {
+    const SettingsCase& c = GetParam();
+    LogCapture capture;
+    capture.folder.write("Interface.ini", c.file);
+
+    const InterfaceSettings s = ReadInterfaceSettings(capture.folder.path(), capture.log);
+
+    EXPECT_EQ(s.driver, c.driver);
+    EXPECT_EQ(s.productIdBase, c.productIdBase);
+    EXPECT_EQ(s.port, c.port);
+    EXPECT_EQ(s.description, c.description);
+    const std::vector<std::string> errors = capture.errors();
+    ASSERT_EQ(errors.size(), c.logged.size()) << capture.text();
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_NE(errors[i].find(c.logged[i]), std::string::npos)
+            << "entry " << i << ": " << errors[i];
+    }
+    if (!c.logged.empty()) {
+        EXPECT_NE(capture.text().find("Form = Interface\tSub = ReadInterfaceSettings"),
+                  std::string::npos);
+    }
+}
+
+const SettingsCase Cases[] = {
+    {"Empty", "", Driver::Auto, 0x6001, "", "", {}},
+    {"EveryKey",
+     "[Interface]\nDriver=serial\nProductIdBase=0x6010\nPort=/dev/ttyUSB3\nDescription=Bench cradle\n",
+     Driver::Serial, 0x6010, "/dev/ttyUSB3", "Bench cradle", {}},
+    {"D2xxAndDecimalBase", "[Interface]\nDriver=d2xx\nProductIdBase=24577\n", Driver::D2xx, 24577,
+     "", "", {}},
+    {"UpperCaseHex", "[Interface]\nProductIdBase=0XFFF8\n", Driver::Auto, 0xFFF8, "", "", {}},
+    {"AutoExplicit", "[Interface]\nDriver=serial\nDriver=auto\n", Driver::Auto, 0x6001, "", "", {}},
+    {"CommentsBlanksCrLfAndCase",
+     "\xEF\xBB\xBF; interface settings\r\n\r\n  [ interface ]  \r\n  ; a comment\r\n"
+     "  DRIVER = Serial  \r\n\tport\t=\tCOM4\r\n",
+     Driver::Serial, 0x6001, "COM4", "", {}},
+    {"DescriptionKeepsInnerBlanksAndSemicolons",
+     "[Interface]\nDescription=  CALDRIX  VTRX ; radio  \n", Driver::Auto, 0x6001, "",
+     "CALDRIX  VTRX ; radio", {}},
+    {"OtherSectionsIgnored",
+     "[Other]\nDriver=d2xx\nWhatever=1\n[Interface]\nPort=/dev/pts/7\n[Later]\nPort=x\n",
+     Driver::Auto, 0x6001, "/dev/pts/7", "", {}},
+    {"BadLinesSkippedRestApplies",
+     "[Interface]\nDriver=serial\nthis is not a setting\nPort=/dev/ttyUSB1\n=orphan value\n",
+     Driver::Serial, 0x6001, "/dev/ttyUSB1", "",
+     {"line 3 skipped: malformed line \"this is not a setting\"",
+      "line 5 skipped: malformed line \"=orphan value\""}},
+    {"BadValuesKeepDefaults",
+     "[Interface]\nDriver=usb\nProductIdBase=0x\nProductIdBase=12ab\nProductIdBase=0x10000\n"
+     "ProductIdBase=0xFFF9\nProductIdBase=-1\nProductIdBase=\n",
+     Driver::Auto, 0x6001, "", "",
+     {"invalid Driver \"usb\"", "invalid ProductIdBase \"0x\"", "invalid ProductIdBase \"12ab\"",
+      "invalid ProductIdBase \"0x10000\"", "invalid ProductIdBase \"0xFFF9\"",
+      "invalid ProductIdBase \"-1\"", "invalid ProductIdBase \"\""}},
+    {"BadValueDoesNotUndoEarlierGoodOne",
+     "[Interface]\nProductIdBase=0x6020\nProductIdBase=zz\n", Driver::Auto, 0x6020, "", "",
+     {"invalid ProductIdBase \"zz\""}},
+    {"UnknownKeyAndBadSection",
+     "[Interface]\nBaud=9600\n[Interface\nPort=COM9\n", Driver::Auto, 0x6001, "COM9", "",
+     {"unknown key \"Baud\"", "malformed section header \"[Interface\""}},
+    {"KeyBeforeAnySection", "Driver=serial\n[Interface]\nPort=COM2\n", Driver::Auto, 0x6001,
+     "COM2", "", {"\"Driver=serial\" is outside the [Interface] section"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterfaceSettingsFile, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InterfaceSettings, MissingFileGivesDefaultsWithoutLogEntry) {
+    LogCapture capture;
+    const InterfaceSettings s = ReadInterfaceSettings(capture.folder.path(), capture.log);
+    EXPECT_EQ(s.driver, Driver::Auto);
+    EXPECT_EQ(s.productIdBase, 0x6001);
+    EXPECT_TRUE(s.port.empty());
+    EXPECT_TRUE(s.description.empty());
+    EXPECT_FALSE(capture.folder.exists("ErrLog.txt"));
+}
+
+TEST(InterfaceSettings, LogEntryCarriesTheFileLineNumber) {
+    LogCapture capture;
+    capture.folder.write("Interface.ini", "[Interface]\n\n\n\nDriver=nope\n");
+    ReadInterfaceSettings(capture.folder.path(), capture.log);
+    EXPECT_NE(capture.text().find("Line = 5"), std::string::npos) << capture.text();
+}
+
+TEST(DriverFactory, SerialWithConfiguredPortListsOnlyThatPort) {
+    LogCapture capture;
+    InterfaceSettings settings;
+    settings.driver = Driver::Serial;
+    settings.port = "/dev/does-not-exist-tracer";
+    settings.description = "Bench cradle";
+    auto driver = CreateDriver(settings, capture.log);
+    ASSERT_NE(dynamic_cast<SerialPortDriver*>(driver.get()), nullptr);
+
+    std::uint32_t count = 99;
+    ASSERT_EQ(driver->FT_ListDevicesCount(count), ft::OK);
+    EXPECT_EQ(count, 1u);
+    char description[256] = {};
+    ASSERT_EQ(driver->FT_ListDevicesByIndex(0, description), ft::OK);
+    EXPECT_STREQ(description, "Bench cradle");
+}
+
+#ifndef _WIN32
+TEST(DriverFactory, AutoIsTheSerialDriverHere) {
+    LogCapture capture;
+    auto driver = CreateDriver(InterfaceSettings{}, capture.log);
+    EXPECT_NE(dynamic_cast<SerialPortDriver*>(driver.get()), nullptr);
+}
+#endif
+
+}  // namespace

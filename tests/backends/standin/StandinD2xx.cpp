@@ -1,0 +1,180 @@
+// A stand-in for the vendor's D2XX library: the same call names with C linkage, recording each
+// call and answering from the script in StandinState. Built twice: complete, and without
+// FT_Rescan (STANDIN_WITHOUT_RESCAN) to stand for a library that lacks a call.
+#include "StandinControl.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(_WIN32)
+#define STANDIN_EXPORT extern "C" __declspec(dllexport)
+#else
+#define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+using Status = std::uint32_t;
+using Dword = std::uint32_t;
+
+constexpr Status Ok = 0;
+constexpr Status InvalidHandle = 1;
+constexpr Status DeviceNotFound = 2;
+constexpr Status DeviceNotOpened = 3;
+constexpr Dword ListNumberOnly = 0x80000000u;
+constexpr Dword ListByIndex = 0x40000000u;
+constexpr std::size_t DescriptionLimit = 64;  // the real library's description field
+
+StandinState state;
+// Handles are addresses of these tokens, one per listing index.
+char handleTokens[16];
+
+std::uint64_t Number(const void* p) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+Status Record(const char* name, std::vector<std::uint64_t> args) {
+    state.calls.push_back({name, std::move(args)});
+    auto found = state.results.find(name);
+    if (found == state.results.end() || found->second.empty()) return Ok;
+    const Status status = found->second.front();
+    found->second.pop_front();
+    return status;
+}
+
+bool ValidHandle(void* handle) {
+    return handle >= static_cast<void*>(handleTokens) &&
+           handle < static_cast<void*>(handleTokens + sizeof handleTokens);
+}
+
+Status HandleCall(const char* name, void* handle, std::vector<std::uint64_t> args = {}) {
+    args.insert(args.begin(), Number(handle));
+    const Status status = Record(name, std::move(args));
+    if (status != Ok) return status;
+    return ValidHandle(handle) ? Ok : InvalidHandle;
+}
+
+}  // namespace
+
+STANDIN_EXPORT StandinState* Standin_State() {
+    return &state;
+}
+
+STANDIN_EXPORT Status FT_ListDevices(void* arg1, void* arg2, Dword flags) {
+    const Status status = Record("FT_ListDevices", {Number(arg1), Number(arg2), flags});
+    if (flags == ListNumberOnly) {
+        state.lastCountListingFailed = status != Ok;
+        // Like the real library, a failed listing leaves the count as it was.
+        if (status == Ok) *static_cast<Dword*>(arg1) = static_cast<Dword>(state.devices.size());
+        return status;
+    }
+    if (flags & ListByIndex) {
+        if (status != Ok) return status;
+        const auto index = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(arg1));
+        if (index >= state.devices.size()) return DeviceNotFound;
+        const std::string& text = state.devices[index];
+        const std::size_t n = std::min(text.size(), DescriptionLimit - 1);
+        std::memcpy(arg2, text.data(), n);
+        static_cast<char*>(arg2)[n] = '\0';
+        return Ok;
+    }
+    return status;
+}
+
+STANDIN_EXPORT Status FT_Open(int deviceNumber, void** handle) {
+    if (state.lastCountListingFailed) state.openedAfterFailedListing = true;
+    const Status status = Record("FT_Open", {static_cast<std::uint64_t>(deviceNumber)});
+    if (status != Ok) return status;
+    if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= state.devices.size() ||
+        static_cast<std::size_t>(deviceNumber) >= sizeof handleTokens) {
+        return DeviceNotOpened;
+    }
+    *handle = &handleTokens[deviceNumber];
+    return Ok;
+}
+
+STANDIN_EXPORT Status FT_Close(void* handle) {
+    return HandleCall("FT_Close", handle);
+}
+
+STANDIN_EXPORT Status FT_SetBaudRate(void* handle, std::uint32_t baud) {
+    return HandleCall("FT_SetBaudRate", handle, {baud});
+}
+
+STANDIN_EXPORT Status FT_SetDataCharacteristics(void* handle, std::uint8_t bits, std::uint8_t stop,
+                                                std::uint8_t parity) {
+    return HandleCall("FT_SetDataCharacteristics", handle, {bits, stop, parity});
+}
+
+STANDIN_EXPORT Status FT_SetFlowControl(void* handle, std::uint16_t flow, std::uint8_t xon,
+                                        std::uint8_t xoff) {
+    return HandleCall("FT_SetFlowControl", handle, {flow, xon, xoff});
+}
+
+STANDIN_EXPORT Status FT_SetDtr(void* handle) {
+    return HandleCall("FT_SetDtr", handle);
+}
+
+STANDIN_EXPORT Status FT_ClrDtr(void* handle) {
+    return HandleCall("FT_ClrDtr", handle);
+}
+
+STANDIN_EXPORT Status FT_SetRts(void* handle) {
+    return HandleCall("FT_SetRts", handle);
+}
+
+STANDIN_EXPORT Status FT_ClrRts(void* handle) {
+    return HandleCall("FT_ClrRts", handle);
+}
+
+STANDIN_EXPORT Status FT_GetModemStatus(void* handle, std::uint32_t* modemStatus) {
+    const Status status = HandleCall("FT_GetModemStatus", handle);
+    if (status == Ok) *modemStatus = state.modemStatus;
+    return status;
+}
+
+STANDIN_EXPORT Status FT_GetQueueStatus(void* handle, Dword* waiting) {
+    const Status status = HandleCall("FT_GetQueueStatus", handle);
+    if (status == Ok) *waiting = static_cast<Dword>(state.receiveQueue.size());
+    return status;
+}
+
+STANDIN_EXPORT Status FT_Purge(void* handle, std::uint32_t mask) {
+    const Status status = HandleCall("FT_Purge", handle, {mask});
+    if (status == Ok && (mask & 1u)) state.receiveQueue.clear();
+    return status;
+}
+
+STANDIN_EXPORT Status FT_Read(void* handle, void* buffer, Dword length, Dword* read) {
+    const Status status = HandleCall("FT_Read", handle, {length});
+    *read = 0;
+    if (status != Ok) return status;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (*read < length && !state.receiveQueue.empty()) {
+        out[(*read)++] = state.receiveQueue.front();
+        state.receiveQueue.pop_front();
+    }
+    return Ok;
+}
+
+STANDIN_EXPORT Status FT_Write(void* handle, void* buffer, Dword length, Dword* written) {
+    const Status status = HandleCall("FT_Write", handle, {length});
+    *written = 0;
+    if (status != Ok) return status;
+    const Dword n = std::min(length, state.writeLimit);
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    state.written.insert(state.written.end(), in, in + n);
+    *written = n;
+    return Ok;
+}
+
+STANDIN_EXPORT Status FT_Reload(std::uint16_t vendorId, std::uint16_t productId) {
+    return Record("FT_Reload", {vendorId, productId});
+}
+
+#ifndef STANDIN_WITHOUT_RESCAN
+STANDIN_EXPORT Status FT_Rescan() {
+    return Record("FT_Rescan", {});
+}
+#endif
