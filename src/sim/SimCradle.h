@@ -9,12 +9,16 @@
 #include <vector>
 
 class Clock;
+class SimByteStream;
 class SimTracer;
 
 // The simulated interface cradle: an FtdiDriver that behaves like the real hardware. Bytes move
 // at 14400 baud (10 bits a byte) on the clock; the cradle echoes every byte written and ends the
 // echo of a frame with "HV"; the tracer in the cradle answers after its processing delay.
-// Works on any Clock: byte arrival is computed from the clock's time.
+// Works on any Clock: byte arrival is computed from the clock's time. The cradle understands the
+// PC only at 14400 baud, 8 data bits, 1 stop bit, no parity (see PortState). The line itself is a
+// SimByteStream; this class is its driver face: devices, handles, plugging, forced call failures
+// and the record of what was written.
 class SimCradle : public FtdiDriver {
 public:
     explicit SimCradle(Clock& clock);
@@ -53,6 +57,26 @@ public:
     const std::vector<WireWrite>& writes() const;
     int callCount(const std::string& callName) const;
     void clearRecord();
+
+    // --- The ports ---------------------------------------------------------------------------------
+    // Settings of a listed device as the driver calls left them (reset to 9600 baud, 8 data bits,
+    // 1 stop bit, no parity and lines down at every open). Bytes reach the cradle only at 14400
+    // baud, 8 data bits, 1 stop bit, no parity; otherwise they are lost on the way.
+    struct PortState {
+        bool open = false;
+        std::uint32_t baud = 9600;
+        std::uint8_t wordLength = 8;
+        std::uint8_t stopBits = 0;
+        std::uint8_t parity = 0;
+        std::uint16_t flow = 0;
+        bool dtr = false;
+        bool rts = false;
+    };
+    PortState portState(int deviceIndex) const;
+    // Handles given out and not yet closed (on any device, stale ones included).
+    int openHandles() const;
+    // The line to the cradle, for looking at what is on the way.
+    SimByteStream& stream();
 
     // --- FtdiDriver -----------------------------------------------------------------------------
     FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
