@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class LocalTime;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QSpinBox;
+class SimCradle;
+
+// The demo's "Virtual cradle": puts a scenario's tracer in the simulated cradle, plugs and
+// unplugs the interface, and arms a fault for the next answers.
+class CradleWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent = nullptr);
+
+private:
+    void loadSelected();
+    void setPlugged(bool plugged);
+    void armFault();
+    void showState(const QString& event);
+
+    SimCradle& cradle_;
+    LocalTime& localTime_;
+    QListWidget* scenarios_ = nullptr;
+    QComboBox* fault_ = nullptr;
+    QSpinBox* count_ = nullptr;
+    QDoubleSpinBox* delay_ = nullptr;
+    QLabel* state_ = nullptr;
+};

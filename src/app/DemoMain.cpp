@@ -1,0 +1,37 @@
+// The utility's window on the simulated cradle, in real time, with the "Virtual cradle" window
+// beside it to change the tracer, unplug the interface and arm faults.
+
+#include "app/CradleWindow.h"
+#include "app/ProgramFolder.h"
+#include "app/QtClock.h"
+#include "app/TracerWindow.h"
+#include "base/LocalTime.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+
+#include <QApplication>
+
+namespace {
+const char* const FirstScenario = "healthy";
+constexpr int GapToCradleWindow = 16;
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    QtClock clock;
+    SystemLocalTime localTime;
+    SimCradle cradle(clock);
+    LoadScenario(cradle, FirstScenario, localTime.now());
+
+    TracerWindow window(clock, localTime, cradle, ProgramFolder());
+    CradleWindow cradleWindow(cradle, localTime);
+    // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
+    cradleWindow.setAttribute(Qt::WA_QuitOnClose, false);
+    cradleWindow.move(window.x() + window.width() + GapToCradleWindow, window.y());
+    cradleWindow.show();
+
+    window.load();
+    window.show();
+    return app.exec();
+}

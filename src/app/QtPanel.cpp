@@ -1,0 +1,232 @@
+#include "app/QtPanel.h"
+
+#include "app/FileDialogSetup.h"
+#include "base/VirtualClock.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Lines of the operations end with CR LF; the text widgets start a new line at each of CR and LF,
+// so each pair is shown as one line break.
+QString DisplayText(const std::string& text) {
+    QString shown = QString::fromStdString(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+int ClampToInt(long value) {
+    return static_cast<int>(std::clamp<long>(value, 0, INT_MAX));
+}
+
+}  // namespace
+
+QtPanel::QtPanel(const WindowControls& controls) : c_(controls) {
+    if (c_.tmrTest) {
+        QObject::connect(c_.tmrTest, &QTimer::timeout, c_.tmrTest, [this] { tick(); });
+    }
+}
+
+QtPanel::~QtPanel() {
+    if (virtualClock_ && virtualEvent_) virtualClock_->cancel(virtualEvent_);
+    if (busy_) QApplication::restoreOverrideCursor();
+}
+
+QWidget* QtPanel::boxWidget(TextBox box) const {
+    switch (box) {
+        case TextBox::SN: return c_.txtSN;
+        case TextBox::Status: return c_.txtStatus;
+        case TextBox::Result: return c_.txtResult;
+    }
+    return nullptr;
+}
+
+QWidget* QtPanel::buttonWidget(Button button) const {
+    auto it = c_.buttons.find(button);
+    return it == c_.buttons.end() ? nullptr : it->second;
+}
+
+void QtPanel::setText(TextBox box, const std::string& text) {
+    texts_[box] = text;
+    const QString shown = DisplayText(text);
+    switch (box) {
+        case TextBox::SN:
+            if (c_.txtSN) c_.txtSN->setPlainText(shown);
+            break;
+        case TextBox::Status:
+            if (c_.txtStatus) c_.txtStatus->setPlainText(shown);
+            break;
+        case TextBox::Result:
+            if (c_.txtResult) c_.txtResult->setText(shown);
+            break;
+    }
+}
+
+std::string QtPanel::text(TextBox box) const {
+    auto it = texts_.find(box);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+void QtPanel::setResultColour(Rgb colour) {
+    colour_ = colour;
+    if (!c_.txtResult) return;
+    QPalette palette = c_.txtResult->palette();
+    const QColor background(colour.r, colour.g, colour.b);
+    palette.setColor(QPalette::Active, QPalette::Base, background);
+    palette.setColor(QPalette::Inactive, QPalette::Base, background);
+    palette.setColor(QPalette::Disabled, QPalette::Base, background);
+    c_.txtResult->setPalette(palette);
+}
+
+void QtPanel::setEnabled(Button button, bool enabled) {
+    if (QWidget* w = buttonWidget(button)) w->setEnabled(enabled);
+}
+
+bool QtPanel::isEnabled(Button button) const {
+    QWidget* w = buttonWidget(button);
+    return w && w->isEnabled();
+}
+
+void QtPanel::setFocus(Button button) {
+    if (QWidget* w = buttonWidget(button)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void QtPanel::repaint(TextBox box) {
+    if (QWidget* w = boxWidget(box)) w->repaint();
+}
+
+void QtPanel::repaintAll() {
+    if (c_.window) c_.window->repaint();
+}
+
+void QtPanel::setBusyPointer(bool busy) {
+    // The pointer is a state, as the screen's mouse pointer is: setting it twice needs one reset.
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+MsgAnswer QtPanel::showMessage(const std::string& text, const std::string& title, MsgIcon icon,
+                               MsgButtons buttons) {
+    if (answerer_) return answerer_({text, title, icon, buttons});
+
+    QMessageBox box(c_.window);
+    box.setWindowTitle(QString::fromStdString(title));
+    // Texts may carry tracer data (a serial number): never interpreted as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(DisplayText(text));
+    box.setIcon(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+    if (buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    const int answer = box.exec();
+    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+std::optional<std::string> QtPanel::chooseFile(const FileDialogRequest& request) {
+    if (chooser_) return chooser_(request);
+
+    const FileDialogSetup setup = SetUpFileDialog(request);
+    QFileDialog dialog(c_.window, QString(), setup.folder, setup.nameFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first().toStdString();
+}
+
+void QtPanel::showProgress(long done, long total) {
+    if (!c_.progress) return;
+    if (total <= 0) {
+        c_.progress->hide();
+        return;
+    }
+    c_.progress->setRange(0, ClampToInt(total));
+    c_.progress->setValue(std::min(ClampToInt(done), ClampToInt(total)));
+    c_.progress->show();
+    // Transfers run on the window's thread: draw the bar now, not at the next wait.
+    c_.progress->repaint();
+}
+
+void QtPanel::setTimerInterval(int milliseconds) {
+    if (!c_.tmrTest) return;
+    // A new interval restarts the count of a running timer.
+    c_.tmrTest->setInterval(milliseconds);
+    if (virtualClock_ && virtualEnabled_) armVirtualTick();
+}
+
+void QtPanel::setTimerEnabled(bool enabled) {
+    if (!c_.tmrTest) return;
+    if (virtualClock_) {
+        if (enabled == virtualEnabled_) return;
+        virtualEnabled_ = enabled;
+        if (enabled) {
+            armVirtualTick();
+        } else if (virtualEvent_) {
+            virtualClock_->cancel(virtualEvent_);
+            virtualEvent_ = 0;
+        }
+        return;
+    }
+    // Enabling a running timer leaves its count alone.
+    if (enabled && !c_.tmrTest->isActive()) c_.tmrTest->start();
+    if (!enabled) c_.tmrTest->stop();
+}
+
+bool QtPanel::timerEnabled() const {
+    if (virtualClock_) return virtualEnabled_;
+    return c_.tmrTest && c_.tmrTest->isActive();
+}
+
+void QtPanel::driveTimerBy(VirtualClock& clock) {
+    if (c_.tmrTest) c_.tmrTest->stop();
+    virtualClock_ = &clock;
+}
+
+void QtPanel::armVirtualTick() {
+    if (virtualEvent_) virtualClock_->cancel(virtualEvent_);
+    const double due = virtualClock_->now() + c_.tmrTest->interval() / 1000.0;
+    virtualEvent_ = virtualClock_->schedule(due, [this] {
+        virtualEvent_ = 0;
+        // Like the window timer, the next tick is counted from this one, not from its end, and a
+        // tick that falls due while the previous one still runs is not delivered.
+        armVirtualTick();
+        if (!inTick_) tick();
+    });
+}
+
+void QtPanel::tick() {
+    if (!onTick_) return;
+    inTick_ = true;
+    onTick_();
+    inTick_ = false;
+}
+
+void QtPanel::endProgram() {
+    if (onEnd_) {
+        onEnd_();
+        return;
+    }
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,173 @@
+#include "app/TracerWindow.h"
+
+#include "app/QtPanel.h"
+#include "app/WindowFont.h"
+#include "tracer/Identify.h"
+#include "tracer/Startup.h"
+#include "tracer/Station.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <utility>
+
+const char* const TracerWindow::Caption = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
+
+namespace {
+
+const char* const FormName = "frmTestVT4";
+
+const char* const LabelStatusCaption = "Status";
+const char* const LabelResultCaption = "Result:";
+const char* const StopCaption = "Identify Tracer";
+const char* const UpgradeFirmwareCaption = "Upgrade Firmware";
+const char* const RestoreCommCaption = "Restore Comm";
+const char* const TestCaption = "Test Tracer";
+const char* const USBRefreshCaption = "Refresh USB";
+const char* const CloseCaption = "Exit";
+const char* const RAMWriteCaption = "RAM Write";
+
+// tmrTest is created disabled, with an interval of one second and the tag "0".
+constexpr int TimerInterval = 1000;
+const char* const TimerTag = "0";
+
+QRect PixelRect(const layout::Place& p) {
+    return QRect(layout::Px(p.left), layout::Px(p.top), layout::Px(p.width), layout::Px(p.height));
+}
+
+}  // namespace
+
+TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
+                           const std::filesystem::path& programFolder,
+                           std::uint16_t interfaceProductIdBase, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    // A fixed single border without maximise button or close button: Exit is the way out.
+    setObjectName(FormName);
+    setWindowTitle(Caption);
+    setFont(WindowFont());
+    move(layout::Px(layout::Window.left), layout::Px(layout::Window.top));
+    setFixedSize(layout::Px(layout::Window.width), layout::Px(layout::Window.height));
+
+    buildControls();
+    panel_ = std::make_unique<QtPanel>(controls_);
+    station_ = std::make_unique<Station>(clock, *panel_, localTime, driver, programFolder,
+                                         interfaceProductIdBase);
+    connectHandlers();
+}
+
+TracerWindow::~TracerWindow() = default;
+
+void TracerWindow::buildControls() {
+    controls_.window = this;
+
+    auto* lblStatus = new QLabel(LabelStatusCaption, this);
+    lblStatus->setObjectName("lblTracerType");
+    lblStatus->setProperty("Index", 1);
+    lblStatus->setGeometry(PixelRect(layout::LabelStatus));
+
+    auto* lblResult = new QLabel(LabelResultCaption, this);
+    lblResult->setObjectName("lblTracerType");
+    lblResult->setProperty("Index", 2);
+    lblResult->setGeometry(PixelRect(layout::LabelResult));
+
+    auto* txtSN = new QPlainTextEdit(this);
+    txtSN->setObjectName("txtSN");
+    txtSN->setGeometry(PixelRect(layout::SN));
+    txtSN->setReadOnly(true);
+    txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtSN->document()->setDocumentMargin(2);
+    controls_.txtSN = txtSN;
+
+    auto* txtResult = new QLineEdit(this);
+    txtResult->setObjectName("txtResult");
+    txtResult->setGeometry(PixelRect(layout::Result));
+    txtResult->setReadOnly(true);
+    QFont bold = font();
+    bold.setBold(true);
+    txtResult->setFont(bold);
+    controls_.txtResult = txtResult;
+
+    auto* txtStatus = new QPlainTextEdit(this);
+    txtStatus->setObjectName("txtStatus");
+    txtStatus->setGeometry(PixelRect(layout::Status));
+    txtStatus->setReadOnly(true);
+    txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    controls_.txtStatus = txtStatus;
+
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName("progressUpload");
+    progress->setGeometry(PixelRect(layout::Progress));
+    progress->setTextVisible(false);
+    progress->hide();
+    controls_.progress = progress;
+
+    addButton(Button::Stop, "cmdStop", StopCaption, layout::Stop);
+    addButton(Button::UpgradeFirmware, "cmdUpgradeFirmware", UpgradeFirmwareCaption,
+              layout::UpgradeFirmware);
+    addButton(Button::RestoreComm, "cmdRestoreComm", RestoreCommCaption, layout::RestoreComm);
+    addButton(Button::Test, "cmdTest", TestCaption, layout::Test);
+    addButton(Button::USBRefresh, "cmdUSBRefresh", USBRefreshCaption, layout::USBRefresh);
+    addButton(Button::Close, "cmdClose", CloseCaption, layout::Close);
+    addButton(Button::RAMWrite, "cmdRAMWrite", RAMWriteCaption, layout::RAMWrite)->hide();
+
+    auto* timer = new QTimer(this);
+    timer->setObjectName("tmrTest");
+    timer->setInterval(TimerInterval);
+    timer->setProperty("tag", TimerTag);
+    controls_.tmrTest = timer;
+}
+
+QPushButton* TracerWindow::addButton(Button id, const char* name, const char* caption,
+                                     const layout::Place& place) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setGeometry(PixelRect(place));
+    b->setAutoDefault(false);
+    controls_.buttons[id] = b;
+    return b;
+}
+
+QPushButton* TracerWindow::button(Button id) const {
+    auto it = controls_.buttons.find(id);
+    return it == controls_.buttons.end() ? nullptr : it->second;
+}
+
+void TracerWindow::onClick(Button id, std::function<void()> handler) {
+    connect(button(id), &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+}
+
+void TracerWindow::connectHandlers() {
+    Station& s = *station_;
+    onClick(Button::Close, [&s] { ExitProgram(s); });
+    onClick(Button::USBRefresh, [&s] { RefreshUSB(s); });
+    onClick(Button::RAMWrite, [&s] { RAMWrite(s); });
+    onClick(Button::Stop, [&s] { IdentifyTracer(s); });
+    onClick(Button::RestoreComm, [&s] { RestoreComm(s); });
+    // Test Tracer (cmdTest, with the timer's ticks through panel_->setTimerHandler) and
+    // Upgrade Firmware are connected here as their operations arrive.
+
+    // The session ending closes the devices as closing the window does.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            [&s] { UnloadWindow(s); });
+}
+
+void TracerWindow::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    FormLoad(*station_);
+}
+
+void TracerWindow::closeEvent(QCloseEvent* event) {
+    UnloadWindow(*station_);
+    event->accept();
+}

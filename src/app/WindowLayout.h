@@ -1,0 +1,35 @@
+#pragma once
+
+// The reference geometry of the window frmTestVT4, in twips (1440 per inch). At 96 dots per
+// inch one pixel is 15 twips; Qt's high-DPI scaling maps those pixels onto the screen.
+namespace layout {
+
+constexpr int TwipsPerPixel = 15;
+
+constexpr int Px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+
+struct Place {
+    int left, top, width, height;  // twips
+};
+
+constexpr Place Window{5040, 3510, 8520, 6330};
+
+constexpr Place LabelStatus{240, 120, 3375, 255};  // lblTracerType index 1
+constexpr Place LabelResult{5520, 120, 2175, 255};  // lblTracerType index 2
+constexpr Place SN{240, 480, 3495, 360};
+constexpr Place Result{5520, 480, 2655, 375};
+constexpr Place Status{240, 1200, 7935, 3135};
+constexpr Place Stop{240, 4560, 2325, 615};
+constexpr Place UpgradeFirmware{3090, 4560, 2310, 615};
+constexpr Place RestoreComm{5880, 4560, 2295, 615};
+constexpr Place Test{240, 5400, 2325, 615};
+constexpr Place USBRefresh{3090, 5400, 2325, 615};
+constexpr Place Close{5880, 5400, 2325, 615};
+constexpr Place RAMWrite{4200, 240, 855, 615};
+
+// The upload progress bar: a thin bar in the gap between the status box and the buttons.
+constexpr Place Progress{240, 4380, 7935, 120};
+
+constexpr double FontPoints = 9.75;
+
+}  // namespace layout

@@ -1,0 +1,276 @@
+// The Panel of the real window: what the operations set shows in the widgets, and the modal
+// dialogs answer as the operator does.
+
+#include "ModalHelper.h"
+#include "WindowRig.h"
+
+#include "app/FileDialogSetup.h"
+#include "app/QtClock.h"
+#include "base/Delay.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+// The window with the real message boxes and file dialog (ending the program is still
+// recorded).
+struct RealDialogsRig : WindowRig {
+    RealDialogsRig() : WindowRig("") {
+        panel().setMessageAnswerer({});
+        panel().setFileChooser({});
+    }
+};
+
+}  // namespace
+
+TEST(QtPanelText, KeepsTheExactTextAndShowsEachCrLfAsOneLineBreak) {
+    WindowRig rig("");
+    const std::string text = "Tracer Identified.\r\nBattery Remaining: 87.0 %\r\n";
+    rig.panel().setText(TextBox::Status, text);
+
+    EXPECT_EQ(rig.panel().text(TextBox::Status), text);
+    auto* status = rig.window.findChild<QPlainTextEdit*>("txtStatus");
+    EXPECT_EQ(status->toPlainText(), "Tracer Identified.\nBattery Remaining: 87.0 %\n");
+    EXPECT_EQ(status->blockCount(), 3);
+
+    rig.panel().setText(TextBox::SN, "A1234567");
+    rig.panel().setText(TextBox::Result, "PASS");
+    EXPECT_EQ(rig.window.findChild<QPlainTextEdit*>("txtSN")->toPlainText(), "A1234567");
+    EXPECT_EQ(rig.window.findChild<QLineEdit*>("txtResult")->text(), "PASS");
+    EXPECT_EQ(rig.panel().text(TextBox::Result), "PASS");
+}
+
+TEST(QtPanelText, RepaintDrawsTheBoxBeforeReturning) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    };
+    WindowRig rig("");
+    rig.window.show();
+    RunQtEventsFor(0.01);
+    auto* status = rig.window.findChild<QPlainTextEdit*>("txtStatus");
+    PaintCounter counter;
+    status->viewport()->installEventFilter(&counter);
+
+    rig.panel().setText(TextBox::Status, "Looking for a Tracer ...");
+    rig.panel().repaint(TextBox::Status);
+
+    EXPECT_GE(counter.paints, 1);
+}
+
+TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
+    WindowRig rig("");
+    rig.window.show();
+    auto* result = rig.window.findChild<QLineEdit*>("txtResult");
+    for (Rgb colour : {colours::Green, colours::Red, colours::White}) {
+        rig.panel().setResultColour(colour);
+        rig.panel().setText(TextBox::Result, "FAIL");
+        EXPECT_EQ(rig.panel().resultColour(), colour);
+        const QImage image = result->grab().toImage();
+        const QColor pixel = image.pixelColor(image.width() - 6, image.height() / 2);
+        EXPECT_EQ(pixel, QColor(colour.r, colour.g, colour.b));
+    }
+}
+
+TEST(QtPanelButtons, EnableAndFocusReachTheButtons) {
+    WindowRig rig("");
+    rig.window.show();
+    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
+                     Button::USBRefresh, Button::Close, Button::RAMWrite}) {
+        rig.panel().setEnabled(b, false);
+        EXPECT_FALSE(rig.button(b)->isEnabled());
+        EXPECT_FALSE(rig.panel().isEnabled(b));
+        rig.panel().setEnabled(b, true);
+        EXPECT_TRUE(rig.panel().isEnabled(b));
+    }
+    rig.panel().setFocus(Button::Test);
+    EXPECT_EQ(rig.window.focusWidget(), rig.button(Button::Test));
+}
+
+TEST(QtPanelPointer, HourglassIsAStateNotACount) {
+    WindowRig rig("");
+    rig.panel().setBusyPointer(true);
+    rig.panel().setBusyPointer(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    rig.panel().setBusyPointer(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPanelPointer, DestroyingTheWindowWhileBusyRestoresThePointer) {
+    {
+        WindowRig rig("");
+        rig.panel().setBusyPointer(true);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPanelProgress, BarFollowsTheTransferAndHidesAtTotalZero) {
+    WindowRig rig("");
+    rig.window.show();
+    auto* bar = rig.window.findChild<QProgressBar*>();
+    rig.panel().showProgress(3, 10);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 10);
+    EXPECT_EQ(bar->value(), 3);
+    rig.panel().showProgress(12, 10);
+    EXPECT_EQ(bar->value(), 10);
+    rig.panel().showProgress(0, 0);
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(QtPanelMessages, RealBoxesShowTitleIconButtonsAndReturnTheAnswer) {
+    struct Case {
+        MsgIcon icon;
+        MsgButtons buttons;
+        QMessageBox::StandardButton press;  // NoButton: the operator presses Escape
+        MsgAnswer expected;
+    };
+    const Case cases[] = {
+        {MsgIcon::Critical, MsgButtons::Ok, QMessageBox::Ok, MsgAnswer::Ok},
+        {MsgIcon::None, MsgButtons::YesNo, QMessageBox::Yes, MsgAnswer::Yes},
+        {MsgIcon::None, MsgButtons::YesNo, QMessageBox::No, MsgAnswer::No},
+        {MsgIcon::None, MsgButtons::YesNo, QMessageBox::NoButton, MsgAnswer::No},
+    };
+    RealDialogsRig rig;
+    for (const Case& c : cases) {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::Question;
+        QMessageBox::StandardButtons offered;
+        Qt::TextFormat format = Qt::RichText;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            offered = box->standardButtons();
+            format = box->textFormat();
+            if (c.press == QMessageBox::NoButton) {
+                box->reject();
+            } else {
+                box->button(c.press)->click();
+            }
+        });
+        const MsgAnswer answer =
+            rig.panel().showMessage("Tracer <b>A1</b> has Reset!\r\nNext", "Battery Change Inquiry",
+                                    c.icon, c.buttons);
+
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_EQ(title, "Battery Change Inquiry");
+        EXPECT_EQ(text, "Tracer <b>A1</b> has Reset!\nNext");
+        EXPECT_EQ(format, Qt::PlainText);
+        EXPECT_EQ(icon, c.icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+        EXPECT_EQ(offered, c.buttons == MsgButtons::Ok
+                               ? QMessageBox::StandardButtons(QMessageBox::Ok)
+                               : QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    }
+}
+
+TEST(QtPanelFileDialog, SetUpFromTheRequest) {
+    struct Case {
+        std::string fileName;
+        QString folder;
+        QString file;
+    };
+    const Case cases[] = {
+        {"/opt/tracer/*.hex", "/opt/tracer", ""},
+        {"C:\\Program Files\\Tracer\\*.hex", "C:\\Program Files\\Tracer", ""},
+        {"/home/staff/fw/VANTO_P2.hex", "/home/staff/fw", "VANTO_P2.hex"},
+        {"/VANTO.hex", "/", "VANTO.hex"},
+        {"VANTO.hex", "", "VANTO.hex"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        const FileDialogSetup setup =
+            SetUpFileDialog({"VANTO Firmware (*.hex*)", "*.hex", c.fileName});
+        EXPECT_EQ(setup.nameFilter, "VANTO Firmware (*.hex*) (*.hex)");
+        EXPECT_EQ(setup.folder, c.folder) << c.fileName;
+        EXPECT_EQ(setup.fileName, c.file) << c.fileName;
+    }
+}
+
+TEST(QtPanelFileDialog, RealDialogOpensInTheFolderAndReturnsTheChoiceOrNothing) {
+    RealDialogsRig rig;
+    const std::string chosen = rig.folder.write("VANTO_P2.hex", ":00000001FF\n").string();
+    const FileDialogRequest request{"VANTO Firmware (*.hex*)", "*.hex",
+                                    (rig.folder.path() / "*.hex").string()};
+
+    QStringList filters;
+    QString folder;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        filters = dialog->nameFilters();
+        folder = dialog->directory().absolutePath();
+        dialog->selectFile(QString::fromStdString(chosen));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(rig.panel().chooseFile(request), chosen);
+    EXPECT_EQ(filters, QStringList{"VANTO Firmware (*.hex*) (*.hex)"});
+    EXPECT_EQ(folder.toStdString(), rig.folder.path().string());
+
+    OnNextModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) dialog->reject();
+    });
+    EXPECT_EQ(rig.panel().chooseFile(request), std::nullopt);
+}
+
+TEST(QtPanelTimer, VirtualTicksFollowTheIntervalAndNeverOverlap) {
+    WindowRig rig("");
+    int ticks = 0, depth = 0, deepest = 0;
+    rig.panel().setTimerHandler([&] {
+        ++ticks;
+        deepest = std::max(deepest, ++depth);
+        if (ticks == 2) Delay(rig.clock, 2.5f);  // a tick that waits past the next ones
+        --depth;
+    });
+    rig.panel().setTimerInterval(1050);
+    rig.panel().setTimerEnabled(true);
+    EXPECT_TRUE(rig.panel().timerEnabled());
+    EXPECT_EQ(rig.window.testTimer()->interval(), 1050);
+
+    rig.clock.advance(2.2);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(deepest, 1);
+
+    rig.panel().setTimerEnabled(false);
+    const int before = ticks;
+    rig.clock.advance(5.0);
+    EXPECT_EQ(ticks, before);
+    EXPECT_FALSE(rig.panel().timerEnabled());
+}
+
+TEST(QtPanelTimer, RealTimerTicksInTheEventLoop) {
+    VirtualClock clock;
+    ClockLocalTime localTime(clock, 46000.0);
+    SimCradle cradle(clock);
+    TempFolder folder;
+    TracerWindow window(clock, localTime, cradle, folder.path());
+    int ticks = 0;
+    window.panel().setTimerHandler([&] { ++ticks; });
+    window.panel().setTimerInterval(10);
+    window.panel().setTimerEnabled(true);
+    EXPECT_TRUE(window.testTimer()->isActive());
+
+    for (int i = 0; i < 100 && ticks < 2; ++i) RunQtEventsFor(0.01);
+    EXPECT_GE(ticks, 2);
+
+    window.panel().setTimerEnabled(false);
+    EXPECT_FALSE(window.testTimer()->isActive());
+    EXPECT_FALSE(window.panel().timerEnabled());
+}

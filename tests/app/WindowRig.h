@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/QtPanel.h"
+#include "app/TracerWindow.h"
+#include "base/LocalTime.h"
+#include "base/OleDate.h"
+#include "base/VirtualClock.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+#include "support/TempFolder.h"
+#include "tracer/Station.h"
+
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+// The real window on the simulated cradle in virtual time. Message boxes are recorded and
+// answered from a script instead of being shown; ending the program is recorded.
+struct WindowRig {
+    explicit WindowRig(const std::string& scenario = "healthy")
+        : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
+          cradle(clock),
+          window(clock, localTime, cradle, folder.path()) {
+        if (!scenario.empty()) LoadScenario(cradle, scenario, localTime.now());
+        window.panel().setMessageAnswerer([this](const QtPanel::MessageRequest& m) {
+            messages.push_back(m);
+            if (m.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+            return yesNoAnswer;
+        });
+        window.panel().setEndHandler([this] { ++endCalls; });
+        window.panel().driveTimerBy(clock);
+    }
+
+    Station& station() { return window.station(); }
+    QtPanel& panel() { return window.panel(); }
+    QPushButton* button(Button b) { return window.button(b); }
+
+    std::vector<std::string> messageTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& m : messages) titles.push_back(m.title);
+        return titles;
+    }
+
+    // Driver calls of every kind made since the last clearRecord().
+    int driverCalls() const {
+        int n = 0;
+        for (const char* call :
+             {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close",
+              "FT_SetBaudRate", "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
+              "FT_ClrDtr", "FT_SetRts", "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus",
+              "FT_Purge", "FT_Read", "FT_Write", "FT_Reload", "FT_Rescan"}) {
+            n += cradle.callCount(call);
+        }
+        return n;
+    }
+
+    TempFolder folder;
+    VirtualClock clock;
+    ClockLocalTime localTime;
+    SimCradle cradle;
+    TracerWindow window;
+    std::vector<QtPanel::MessageRequest> messages;
+    MsgAnswer yesNoAnswer = MsgAnswer::No;
+    int endCalls = 0;
+};

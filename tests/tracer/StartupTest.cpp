@@ -1,0 +1,222 @@
+// Start-up, Exit, unload, Refresh USB and RAM Write on the simulated cradle.
+
+#include "support/SimStation.h"
+
+#include "tracer/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
+
+std::map<Button, bool> EnabledStates(const FakePanel& panel) {
+    std::map<Button, bool> states;
+    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
+                     Button::USBRefresh, Button::Close}) {
+        states[b] = panel.isEnabled(b);
+    }
+    return states;
+}
+
+const std::map<Button, bool> ConnectedIdle{
+    {Button::Stop, true},         {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
+    {Button::Test, true},         {Button::USBRefresh, false},      {Button::Close, true}};
+const std::map<Button, bool> NotConnected{
+    {Button::Stop, false},        {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
+    {Button::Test, false},        {Button::USBRefresh, true},       {Button::Close, false}};
+
+int DriverCalls(const SimCradle& cradle) {
+    int n = 0;
+    for (const char* call :
+         {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close", "FT_SetBaudRate",
+          "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr", "FT_ClrDtr", "FT_SetRts",
+          "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus", "FT_Purge", "FT_Read",
+          "FT_Write", "FT_Reload", "FT_Rescan"}) {
+        n += cradle.callCount(call);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(FormLoad, WithInterfaceConnectsAndSetsTheDefaults) {
+    SimStation sim;
+    sim.cradle.setDevices({"Caldrix Cradle 7"});
+    Station& s = sim.station;
+    s.header.TracerType = 0;
+    s.display.TempUnit = "F";
+
+    FormLoad(s);
+
+    EXPECT_EQ(sim.panel.text(TextBox::Status), "Caldrix Cradle 7 Connected.");
+    EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
+    EXPECT_TRUE(sim.panel.messages.empty());
+    EXPECT_TRUE(s.link.PortOpen[0]);
+    EXPECT_TRUE(s.SingleByteCodePage);
+    EXPECT_EQ(s.window.ErrLine, 1);
+    EXPECT_EQ(s.window.TestStep, 1);
+    EXPECT_EQ(s.header.TracerType, TracerTypeVANTO);
+    EXPECT_EQ(s.display.TempFormat, "###0.00");
+    EXPECT_EQ(s.display.TempUnit, "°C");
+    EXPECT_EQ(s.display.HumidityFormat, "###0.00");
+    EXPECT_EQ(s.display.HumidityUnit, "% RH");
+    EXPECT_EQ(s.display.PressureFormat, "###0.00");
+    EXPECT_EQ(s.display.PressureUnit, "PSIA");
+    EXPECT_EQ(s.display.DecimalSeparator, ".");
+}
+
+TEST(FormLoad, WithoutInterfaceLeavesOnlyRefreshEnabled) {
+    SimStation sim("no-interface");
+    FormLoad(sim.station);
+
+    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
+    EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+    EXPECT_EQ(sim.panel.messageTitles(), std::vector<std::string>{"No USB Interface Found"});
+    EXPECT_EQ(sim.station.window.ErrLine, 1);
+    EXPECT_EQ(sim.station.header.TracerType, TracerTypeVANTO);
+}
+
+TEST(FormLoad, ReadsTheBatterySettingsOfTheProgramFolder) {
+    SimStation sim;
+    sim.folder.write("Battery.ini",
+                     "[Battery]\r\nHourly=0.03\r\nWake=0\r\nReading=0\r\nScale=0\r\nCapacity=0\r\n");
+    FormLoad(sim.station);
+    EXPECT_FLOAT_EQ(sim.station.battery.BatteryHourlyDrain, 0.03f);
+    EXPECT_FLOAT_EQ(sim.station.battery.BatteryCapacity, 48.0f);
+    EXPECT_FALSE(sim.folder.exists("ErrLog.txt"));
+}
+
+TEST(FormLoad, MissingBatteryFileIsLoggedAtStartUpStep) {
+    SimStation sim;
+    FormLoad(sim.station);
+    const std::string log = sim.folder.read("ErrLog.txt");
+    EXPECT_NE(log.find("Form = frmControl\tSub = InitVT3Battery\tLine = 0"), std::string::npos)
+        << log;
+    EXPECT_FLOAT_EQ(sim.station.battery.BatteryHourlyDrain, 0.022f);
+}
+
+TEST(ExitProgram, ClosesTheOpenDeviceThenEndsTheProgram) {
+    SimStation sim;
+    ASSERT_TRUE(sim.open());
+    sim.cradle.clearRecord();
+
+    ExitProgram(sim.station);
+
+    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_FALSE(sim.station.link.PortOpen[0]);
+    EXPECT_EQ(sim.station.link.FtHandle[0], nullptr);
+    EXPECT_TRUE(sim.panel.ended);
+}
+
+TEST(ExitProgram, WithNoOpenDeviceMakesNoDriverCall) {
+    SimStation sim;
+    ExitProgram(sim.station);
+    EXPECT_EQ(DriverCalls(sim.cradle), 0);
+    EXPECT_TRUE(sim.panel.ended);
+}
+
+TEST(UnloadWindow, ClosesTheDeviceWithoutEndingTheProgram) {
+    SimStation sim;
+    ASSERT_TRUE(sim.open());
+    sim.cradle.clearRecord();
+
+    UnloadWindow(sim.station);
+
+    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_FALSE(sim.station.link.PortOpen[0]);
+    EXPECT_FALSE(sim.panel.ended);
+}
+
+TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
+    SimStation sim;
+    sim.cradle.setDevices({"CALDRIX VANTO USB"});
+    FormLoad(sim.station);
+    sim.panel.enableAll(false);
+    sim.panel.setEnabled(Button::USBRefresh, true);
+    sim.cradle.clearRecord();
+    const double start = sim.clock.now();
+
+    RefreshUSB(sim.station);
+
+    // The status box is emptied and repainted first, the connected line comes last.
+    ASSERT_GE(sim.panel.textHistory[TextBox::Status].size(), 2u);
+    EXPECT_EQ(sim.panel.textHistory[TextBox::Status].end()[-2], "");
+    EXPECT_GE(sim.panel.repaints[TextBox::Status], 1);
+    EXPECT_EQ(sim.panel.text(TextBox::Status), "CALDRIX VANTO USB Connected.");
+    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(sim.cradle.callCount("FT_Open"), 1);
+    EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
+    EXPECT_GE(sim.clock.now() - start, 2.25);
+    EXPECT_TRUE(sim.station.link.PortOpen[0]);
+    EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
+    EXPECT_FALSE(sim.panel.busy);
+    EXPECT_TRUE(sim.panel.messages.empty());
+    // A write with nothing to send leaves the flag as the refresh set it.
+    EXPECT_TRUE(sim.station.link.NoDeviceMsgShown);
+}
+
+TEST(RefreshUSB, OtherInterfaceOnlyHasItsReceiveQueueEmptied) {
+    SimStation sim;
+    sim.cradle.setDevices({"USB Serial Converter"});
+    FormLoad(sim.station);
+    const FT_HANDLE handle = sim.station.link.FtHandle[0];
+    sim.cradle.clearRecord();
+    const double start = sim.clock.now();
+
+    RefreshUSB(sim.station);
+
+    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 0);
+    EXPECT_EQ(sim.cradle.callCount("FT_Open"), 0);
+    EXPECT_EQ(sim.cradle.callCount("FT_ListDevicesCount"), 0);
+    EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
+    EXPECT_GE(sim.cradle.callCount("FT_GetQueueStatus"), 1);
+    EXPECT_EQ(sim.station.link.FtHandle[0], handle);
+    EXPECT_LT(sim.clock.now() - start, 1.0);
+    EXPECT_EQ(sim.panel.text(TextBox::Status), "USB Serial Converter Connected.");
+}
+
+TEST(RefreshUSB, FindingNothingShowsTheStatusLineOnlyAndKeepsTheButtons) {
+    SimStation sim("no-interface");
+    FormLoad(sim.station);
+    sim.panel.messages.clear();
+
+    RefreshUSB(sim.station);
+
+    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
+    EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+    EXPECT_TRUE(sim.panel.messages.empty());
+    EXPECT_FALSE(sim.station.link.PortOpen[0]);
+    EXPECT_FALSE(sim.panel.busy);
+}
+
+TEST(RefreshUSB, UnpluggedInterfaceIsReportedMissing) {
+    SimStation sim;
+    sim.cradle.setDevices({"CALDRIX VANTO USB"});
+    FormLoad(sim.station);
+    sim.cradle.setPlugged(false);
+
+    RefreshUSB(sim.station);
+
+    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
+    EXPECT_FALSE(sim.station.link.PortOpen[0]);
+    EXPECT_TRUE(sim.panel.messages.empty());
+}
+
+TEST(RAMWrite, SendsTheFrameAndTheTracerAcknowledges) {
+    SimStation sim;
+    ASSERT_TRUE(sim.open());
+    sim.cradle.clearRecord();
+
+    RAMWrite(sim.station);
+
+    ASSERT_EQ(sim.cradle.writes().size(), 1u);
+    EXPECT_EQ(sim.cradle.writes()[0].bytes,
+              (std::vector<std::uint8_t>{0xFF, 0x21, 0x5A, 0x04, 0x00}));
+    EXPECT_EQ(sim.station.buffers.TxBuf.size(), 6u);
+    EXPECT_EQ(sim.station.buffers.TxLen, 5);
+    EXPECT_FALSE(sim.station.transactions.CommFailed);
+    EXPECT_TRUE(sim.panel.messages.empty());
+}
