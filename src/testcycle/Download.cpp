@@ -1,0 +1,128 @@
+#include "testcycle/Download.h"
+
+#include "base/Delay.h"
+#include "testcycle/Decoding.h"
+#include "tracer/Station.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::int32_t kFrameLength = 8;
+constexpr std::uint8_t kLead = 0xFF;
+constexpr std::uint8_t kFrameStart = 0x21;  // '!'
+constexpr std::uint8_t kRead = 0x52;        // 'R'
+constexpr std::uint8_t kLogAddressLow = 0x00;
+constexpr std::uint8_t kLogAddressHigh = 0x03;  // the log starts at 0x0300
+constexpr std::int32_t kByteCountAt = 6;
+
+// More readings than a 64 KB memory can hold cannot be sized for.
+constexpr std::int64_t kMaxReadings = 65536;
+
+constexpr float kSettlePause = 1.0f;
+constexpr float kRetryPause = 0.25f;
+
+constexpr std::int16_t kDownloaded = 0;
+constexpr std::int16_t kAnswerFailed = 1;
+constexpr std::int16_t kTooFewReadings = 2;
+
+// Raw and decoded arrays, all entries 0: channel 0 with indices 0 .. ReadingCount + 1, channel
+// 1 the same with two channels and 0 .. 1 with one. A count that cannot size them leaves them
+// as they were.
+void SizeArrays(TracerHeader& header) {
+    const std::int64_t count = header.Info.ReadingCount;
+    if (count + 2 < 1 || count > kMaxReadings) return;
+    const std::size_t size = static_cast<std::size_t>(count + 2);
+    const std::size_t size1 = header.Info.ChannelCount == 1 ? 2 : size;
+    header.RawReadings0.assign(size, 0.0f);
+    header.Readings0.assign(size, 0.0f);
+    header.RawReadings1.assign(size1, 0.0f);
+    header.Readings1.assign(size1, 0.0f);
+}
+
+void SendLogRequest(Station& station, std::int32_t byteCount) {
+    FrameBuffers& buf = station.buffers;
+    buf.resetTx(kFrameLength);
+    buf.TxBuf[0] = kLead;
+    buf.TxBuf[1] = kFrameStart;
+    buf.TxBuf[2] = kRead;
+    buf.TxBuf[3] = static_cast<std::uint8_t>(kFrameLength - 1);
+    buf.TxBuf[4] = kLogAddressLow;
+    buf.TxBuf[5] = kLogAddressHigh;
+    station.codecs.LtoBA(kByteCountAt, byteCount, 2);
+    buf.TxLen = kFrameLength;
+    buf.RxLen = byteCount;
+    station.transactions.SendCommand(true);
+}
+
+void Store(std::vector<float>& values, std::int64_t index, float word) {
+    // A word whose index lies outside its array is dropped.
+    if (index >= 0 && index < static_cast<std::int64_t>(values.size())) {
+        values[static_cast<std::size_t>(index)] = word;
+    }
+}
+
+// Unpacks the 16-bit words received into the raw arrays; returns the number of complete
+// readings (word pairs with two channels). An odd last byte is ignored.
+std::int64_t UnpackWords(Station& station) {
+    FrameBuffers& buf = station.buffers;
+    TracerHeader& header = station.header;
+    const bool oneChannel = header.Info.ChannelCount == 1;
+    const std::int64_t received =
+        std::min<std::int64_t>(buf.RxLen, static_cast<std::int64_t>(buf.RxBuf.size()));
+    std::int64_t index = 0;
+    bool secondOfPair = false;
+    for (std::int64_t pos = 0; pos + 1 < received; pos += 2) {
+        const float word =
+            static_cast<float>(station.codecs.BAtoL(static_cast<std::int32_t>(pos), 2));
+        if (oneChannel) {
+            Store(header.RawReadings0, index, word);
+            ++index;
+        } else if (!secondOfPair) {
+            Store(header.RawReadings0, index, word);
+            secondOfPair = true;
+        } else {
+            Store(header.RawReadings1, index, word);
+            secondOfPair = false;
+            ++index;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+std::int16_t ReadTracerData(Station& station) {
+    if (station.header.TracerType != TracerTypeVANTO) return kDownloaded;
+    return ReadVT3Data(station);
+}
+
+std::int16_t ReadVT3Data(Station& station) {
+    TracerInfo& info = station.header.Info;
+    if (info.ReadingCount == 0) return kTooFewReadings;
+
+    SizeArrays(station.header);
+    Delay(station.clock, kSettlePause);
+
+    if (info.ChannelCount == 0) info.ChannelCount = 1;
+    const std::int64_t byteCount = 2 * static_cast<std::int64_t>(info.ReadingCount) *
+                                   static_cast<std::int64_t>(info.ChannelCount);
+    // A count that no request can carry (negative, or beyond 32 bits) cannot be downloaded.
+    if (byteCount < 0 || byteCount > std::numeric_limits<std::int32_t>::max()) {
+        return kTooFewReadings;
+    }
+
+    Transactions& link = station.transactions;
+    for (int attempt = 0;;) {
+        SendLogRequest(station, static_cast<std::int32_t>(byteCount));
+        if (station.buffers.RxLen >= byteCount && !link.CommFailed) break;
+        Delay(station.clock, kRetryPause);
+        if (++attempt > 1) break;  // one repetition in all
+    }
+
+    const std::int64_t readings = UnpackWords(station);
+    if (readings < info.ReadingCount) return kTooFewReadings;
+    if (link.CommFailed) return kAnswerFailed;
+    return DecodeReadings(station.header, station.panel) ? kDownloaded : kAnswerFailed;
+}

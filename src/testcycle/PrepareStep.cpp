@@ -1,0 +1,179 @@
+// Step 1 of the test cycle: find the tracer, restore or make its memory backup, and ask about
+// a new battery when the tracer has reset.
+#include "testcycle/CycleSteps.h"
+
+#include "base/Delay.h"
+#include "base/Panel.h"
+#include "link/BackupCommand.h"
+#include "tracer/BatteryReset.h"
+#include "tracer/EnableButtons.h"
+#include "tracer/HeaderRead.h"
+#include "tracer/Station.h"
+
+#include <memory>
+
+namespace {
+
+const char* const kLookingText = "Looking for Tracer to Test...";
+const char* const kCommErrorText = " Communcation Error.  Aborting Test.";
+
+const char* const kRestoreQuestion =
+    "Header Corruption Detected!\r\n"
+    "Sorvik can attempt to correct the problem but it user calibrations will be invalidated.\r\n"
+    "Existing data is not recoverable.\r\n"
+    "\r\n"
+    "Execute the Restore Process?";
+const char* const kRestoreTitle = "Header Corruption";
+const char* const kNoBackupText =
+    "Memory Backup Restore FAIL!\r\nTracer has no backup or is to old. Contact the Factory\r\n";
+const char* const kRestoredText =
+    "Memory Backup Restore Executed\r\nVerify Tracer Calibration!\r\n";
+const char* const kRestoreFailedText =
+    "Memory Backup Restore FAIL!\r\nTry again or Contact the Factory\r\n";
+
+const char* const kBatteryQuestionStart = "Tracer ";
+const char* const kBatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
+const char* const kBatteryTitle = "Battery Change Inquiry";
+const char* const kBatteryResetDone = "Battery Reset Success.";
+const char* const kBatteryResetFailed = "Battery Reset Comm Fail; Aborting Test.";
+
+const char* const kTestingCaption = "Testing ";
+
+constexpr float kReadRetryPause = 1.0f;
+constexpr float kAfterRestorePause = 3.0f;
+// A status byte above this has bit 7 set: the tracer has reset.
+constexpr std::int16_t kResetStatus = 127;
+
+// What the actions of one step-1 tick share.
+struct PrepareState {
+    std::string question;
+    bool backupPresent = false;
+    MsgAnswer restoreAnswer = MsgAnswer::No;
+    bool inquire = false;  // the battery inquiry is made in this cycle
+    MsgAnswer batteryAnswer = MsgAnswer::No;
+};
+
+bool BackupCommand(const StepRefs& r, bool restore, bool backup, bool checkOnly) {
+    return SendBackupCommand(r.station.transactions, r.info.FirmwareRevision, restore, backup,
+                             checkOnly);
+}
+
+}  // namespace
+
+TickActions PrepareTracerActions(CycleContext& cycle) {
+    const StepRefs r(cycle);
+    auto st = std::make_shared<PrepareState>();
+
+    return {
+        [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
+        [r] { EnableButtons(r.panel, false); return TickFlow::Next; },
+        [r] {
+            r.panel.setResultColour(colours::White);
+            r.panel.setText(TextBox::Result, "");
+            return TickFlow::Next;
+        },
+        [r] {
+            r.panel.setText(TextBox::Status, kLookingText);
+            r.panel.repaint(TextBox::Status);
+            return TickFlow::Next;
+        },
+        [r] {
+            r.window.ReadResult = ReadTracerHeader(r.station);
+            if (r.window.ReadResult != 0) {
+                Delay(r.station.clock, kReadRetryPause);
+                r.window.ReadResult = ReadTracerHeader(r.station);
+            }
+            return TickFlow::Next;
+        },
+        [r] {
+            if (r.window.ReadResult == 0) return TickFlow::Next;
+            r.panel.setText(TextBox::Status, kCommErrorText);
+            r.cycle.failTest();
+            return TickFlow::EndTick;
+        },
+        [r, st] {
+            if (r.info.HeaderCorrupt) st->question = kRestoreQuestion;
+            return TickFlow::Next;
+        },
+        [r, st] {
+            st->backupPresent = BackupCommand(r, false, false, true);
+            return TickFlow::Next;
+        },
+        // A corrupt header: ask whether to restore it from the backup.
+        [r, st] {
+            if (r.info.HeaderCorrupt) {
+                st->restoreAnswer = r.panel.showMessage(st->question, kRestoreTitle,
+                                                        MsgIcon::None, MsgButtons::YesNo);
+            }
+            return TickFlow::Next;
+        },
+        [r, st] {
+            if (!r.info.HeaderCorrupt || st->restoreAnswer != MsgAnswer::Yes) {
+                return TickFlow::Next;
+            }
+            if (!st->backupPresent) {
+                PrependStatus(r.station, kNoBackupText);
+            } else if (BackupCommand(r, true, false, false)) {
+                PrependStatus(r.station, kRestoredText);
+            } else {
+                PrependStatus(r.station, kRestoreFailedText);
+            }
+            return TickFlow::Next;
+        },
+        [r, st] {
+            if (r.info.HeaderCorrupt && st->restoreAnswer == MsgAnswer::Yes) {
+                r.panel.repaint(TextBox::Status);
+                Delay(r.station.clock, kAfterRestorePause);
+            }
+            return TickFlow::Next;
+        },
+        // A sound header without a backup: make one now (its result is not used).
+        [r, st] {
+            if (!r.info.HeaderCorrupt && !st->backupPresent) BackupCommand(r, false, true, false);
+            return TickFlow::Next;
+        },
+        // A header still corrupt is caught again by the read-back.
+        [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
+        [r, st] {
+            st->batteryAnswer = MsgAnswer::No;
+            r.window.ErrLine = 2;
+            return TickFlow::Next;
+        },
+        // The battery inquiry, skipped once right after a firmware load.
+        [r, st] {
+            if (r.window.FirmwareLoaded) {
+                r.window.FirmwareLoaded = false;
+                st->inquire = false;
+                return TickFlow::Next;
+            }
+            st->inquire = true;
+            if (r.info.StatusByte > kResetStatus) {
+                st->batteryAnswer = r.panel.showMessage(
+                    kBatteryQuestionStart + r.info.SerialNumber + kBatteryQuestionEnd,
+                    kBatteryTitle, MsgIcon::None, MsgButtons::YesNo);
+            }
+            return TickFlow::Next;
+        },
+        [r, st] {
+            if (st->inquire) r.window.ErrLine = 3;
+            return TickFlow::Next;
+        },
+        [r, st] {
+            if (!st->inquire || st->batteryAnswer != MsgAnswer::Yes) return TickFlow::Next;
+            if (BatteryVT3Reset(r.station) == 0) {
+                r.panel.setText(TextBox::Status, kBatteryResetDone);
+                return TickFlow::Next;
+            }
+            // The cycle ends without a result: the result box stays white and empty.
+            AppendStatus(r.station, std::string(kCrLf) + kBatteryResetFailed);
+            r.panel.setTimerEnabled(false);
+            EnableButtons(r.panel, true);
+            return TickFlow::EndTick;
+        },
+        [r] { r.window.ErrLine = 4; return TickFlow::Next; },
+        [r] {
+            r.panel.setText(TextBox::SN, kTestingCaption + r.info.SerialNumber);
+            return TickFlow::Next;
+        },
+    };
+}

@@ -1,0 +1,75 @@
+// Step 2 of the test cycle: program the tracer for a short logging run that starts two seconds
+// from now.
+#include "testcycle/CycleSteps.h"
+
+#include "base/Delay.h"
+#include "base/Panel.h"
+#include "testcycle/Programming.h"
+#include "testcycle/WholeSeconds.h"
+#include "tracer/Station.h"
+
+#include <memory>
+
+namespace {
+
+const char* const kProgrammingStart = "Programming Tracer ";
+const char* const kProgrammingEnd = "...";
+const char* const kNoProgramResponse = "No Response to Load Program Parameters Command.";
+const char* const kAbortingTest = "Aborting Test.";
+
+// The settings of the logging run.
+const char* const kTestLabel = "IMALIVE ";
+constexpr std::int32_t kTestSampleInterval = 2;
+constexpr std::int64_t kStartAfterSeconds = 2;
+
+constexpr float kRetryPause = 1.1f;
+constexpr float kAfterProgramPause = 1.0f;
+
+void SetStartTime(Station& station) {
+    station.ProgramInfo.StartTime = LocalDateInWholeSeconds(station.localTime, kStartAfterSeconds);
+}
+
+}  // namespace
+
+TickActions ProgramStepActions(CycleContext& cycle) {
+    const StepRefs r(cycle);
+    auto status = std::make_shared<std::int16_t>(1);
+
+    return {
+        [r] { r.window.ErrLine = 5; return TickFlow::Next; },
+        [r] {
+            AppendStatus(r.station, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
+                                        kProgrammingEnd);
+            r.panel.repaint(TextBox::Status);
+            return TickFlow::Next;
+        },
+        [r] { LoadProgramInfo(r.station); return TickFlow::Next; },
+        [r] {
+            SetStartTime(r.station);
+            r.station.ProgramInfo.TracerLabel = kTestLabel;
+            r.station.ProgramInfo.SampleInterval = kTestSampleInterval;
+            return TickFlow::Next;
+        },
+        [r, status] {
+            *status = ProgramTracer(r.station);
+            if (*status != 0) {
+                Delay(r.station.clock, kRetryPause);
+                SetStartTime(r.station);
+                *status = ProgramTracer(r.station);
+            }
+            return TickFlow::Next;
+        },
+        [r] { Delay(r.station.clock, kAfterProgramPause); return TickFlow::Next; },
+        [r, status] {
+            if (*status == 0) {
+                Delay(r.station.clock, static_cast<float>(r.cycle.nextPause()));
+                r.window.ErrLine = 7;
+                return TickFlow::Next;
+            }
+            AppendStatus(r.station,
+                         std::string(kCrLf) + kNoProgramResponse + kCrLf + kAbortingTest);
+            r.cycle.failTest();
+            return TickFlow::EndTick;
+        },
+    };
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "base/LocalTime.h"
+#include "base/OleDate.h"
+#include "base/VirtualClock.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+#include "sim/SimTracer.h"
+#include "support/FakePanel.h"
+#include "support/TempFolder.h"
+#include "testcycle/TestCycle.h"
+#include "tracer/Station.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// The simulated cradle with a look at every frame before it goes out, so that a test can arm a
+// fault knob for the answer to one particular frame.
+class WatchedCradle : public SimCradle {
+public:
+    using SimCradle::SimCradle;
+
+    std::function<void(const std::vector<std::uint8_t>& bytes)> beforeWrite;
+
+    FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
+                       std::uint32_t& bytesWritten) override {
+        if (beforeWrite && buffer != nullptr) {
+            beforeWrite(std::vector<std::uint8_t>(buffer, buffer + length));
+        }
+        return SimCradle::FT_Write(handle, buffer, length, bytesWritten);
+    }
+};
+
+// A whole station on the simulated cradle in virtual time (15 June 2026 10:00 at clock time 0)
+// with the test cycle wired to the panel's timer. The pause after programming is fixed so that
+// runs are repeatable (a negative pause leaves the cycle its own random source).
+struct CycleRig {
+    explicit CycleRig(const std::string& scenario = "healthy", double pause = 0.5)
+        : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
+          cradle(clock),
+          panel(clock),
+          station(clock, panel, localTime, cradle, folder.path()),
+          cycle(station, pause < 0 ? std::function<double()>()
+                                   : std::function<double()>([pause] { return pause; })) {
+        LoadScenario(cradle, scenario, localTime.now());
+        station.link.OpenInterface();
+        station.header.TracerType = TracerTypeVANTO;
+    }
+
+    // Lets the timer run until it stops (or `maxSeconds` pass).
+    void runUntilStopped(double maxSeconds = 40.0) {
+        const double end = clock.now() + maxSeconds;
+        while (panel.timerEnabled() && clock.now() < end) clock.advance(0.05);
+    }
+
+    // A whole cycle: the click on "Test Tracer", then the ticks until the timer stops.
+    void runCycle(double maxSeconds = 40.0) {
+        cycle.StartClick();
+        runUntilStopped(maxSeconds);
+    }
+
+    // Lets ticks run until TestStep has moved past `step` (or the timer stopped).
+    void runThroughStep(std::int16_t step, double maxSeconds = 40.0) {
+        const double end = clock.now() + maxSeconds;
+        while (panel.timerEnabled() && window().TestStep <= step && clock.now() < end) {
+            clock.advance(0.05);
+        }
+    }
+
+    // The tracer gives no answer to the next `times` frames for which `match` holds.
+    void silenceFrames(std::function<bool(const std::vector<std::uint8_t>&)> match, int times) {
+        cradle.beforeWrite = [this, match = std::move(match),
+                              left = times](const std::vector<std::uint8_t>& bytes) mutable {
+            if (left > 0 && match(bytes)) {
+                --left;
+                cradle.dropAnswers(1);
+            }
+        };
+    }
+
+    // A write frame to `address` (the two address bytes after the 'W').
+    static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
+        return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&
+               b[5] == (address >> 8);
+    }
+    static bool IsProgramFrame(const std::vector<std::uint8_t>& b) {
+        return IsWriteTo(b, 0) && b.size() == 30;
+    }
+    static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
+        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;
+    }
+    static bool IsLogRead(const std::vector<std::uint8_t>& b) {
+        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 3;
+    }
+
+    // Frames written for which `match` holds, with the time they were written.
+    std::vector<SimCradle::WireWrite> frames(
+        const std::function<bool(const std::vector<std::uint8_t>&)>& match) const {
+        std::vector<SimCradle::WireWrite> found;
+        for (const auto& w : cradle.writes()) {
+            if (match(w.bytes)) found.push_back(w);
+        }
+        return found;
+    }
+    // Frames with command letter `letter`.
+    std::vector<SimCradle::WireWrite> framesWithLetter(std::uint8_t letter) const {
+        return frames([letter](const std::vector<std::uint8_t>& b) {
+            return b.size() >= 4 && b[1] == 0x21 && b[2] == letter;
+        });
+    }
+
+    // The status text as step 1 left it: the entry the programming step appended to.
+    std::string statusAfterStep1() const {
+        const std::string programming = "\r\nProgramming Tracer ";
+        for (const std::string& text : panel.textHistory.at(TextBox::Status)) {
+            const std::size_t at = text.find(programming);
+            if (at != std::string::npos) return text.substr(0, at);
+        }
+        return "(not reached)";
+    }
+
+    // The text of the error log, empty when there is none.
+    std::string errorLog() const;
+
+    OperatorState& window() { return station.window; }
+    TracerInfo& info() { return station.header.Info; }
+    SimTracer& tracer() { return cradle.tracer(); }
+    std::string status() const { return panel.text(TextBox::Status); }
+    std::string result() const { return panel.text(TextBox::Result); }
+    std::string caption() const { return panel.text(TextBox::SN); }
+
+    TempFolder folder;
+    VirtualClock clock;
+    ClockLocalTime localTime;
+    WatchedCradle cradle;
+    FakePanel panel;
+    Station station;
+    TestCycle cycle;
+};
+
+inline std::string CycleRig::errorLog() const {
+    std::ifstream file(station.log.path(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
