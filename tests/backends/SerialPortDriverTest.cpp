@@ -1,5 +1,5 @@
 #include "PtyLineSettings.h"
-#include "PtyRig.h"
+#include "support/PtyRig.h"
 
 #include "link/backends/SerialPortDriver.h"
 

@@ -1,4 +1,4 @@
-#include "PtyRig.h"
+#include "support/PtyRig.h"
 
 #include "sim/SimByteStream.h"
 
