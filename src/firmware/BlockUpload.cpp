@@ -1,0 +1,83 @@
+#include "firmware/BlockUpload.h"
+
+#include "base/Delay.h"
+#include "base/NumberFormat.h"
+#include "base/Panel.h"
+#include "firmware/FirmwareFrames.h"
+#include "firmware/HexImport.h"
+#include "tracer/Station.h"
+
+#include <algorithm>
+
+namespace {
+const char* const kBlockOk = "Block Load OK: ";
+const char* const kOf = " of ";
+const char* const kComplete = " % Complete.";
+const char* const kBlockFail = "Block Load Fail - No OK on Xmit";
+
+constexpr float kSecondTryWait = 1.5f;
+constexpr float kAfterFailureWait = 0.2f;
+constexpr float kScorePause = 2.0f;
+constexpr std::int16_t kPauseAbove = 2;   // failure score above which the upload pauses
+constexpr std::int16_t kGiveUpAbove = 3;  // failure score above which it gives up
+
+// Sends the block frame in TxBuf, and once more after a pause when it was not acknowledged.
+void SendBlock(Station& station) {
+    Transactions& t = station.transactions;
+    t.SendCommandLine(false, true);
+    if (t.CommFailed) {
+        Delay(station.clock, kSecondTryWait);
+        t.SendCommandLine(false, true);
+    }
+}
+
+// Percentage of the image sent, rounded half to even, at most 100.
+double PercentSent(std::int32_t position, std::int32_t length) {
+    const double percent = RoundHalfEven(static_cast<double>(position) * 100.0 / length);
+    return std::min(percent, 100.0);
+}
+}  // namespace
+
+UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image) {
+    Panel& panel = station.panel;
+    const std::int32_t length = image.ImageLength;
+    if (length <= 0) return {false, "The firmware image is empty."};
+
+    std::int32_t position = 0;
+    std::int32_t blockAddress = image.ImageStartAddress;
+    std::int16_t failCount = 0;
+    for (;;) {
+        if (!BuildBlockFrame(station.buffers, image.FirmwareImage, position, blockAddress)) {
+            return {false, "The block at image position " + std::to_string(position) +
+                               " has no address in the tracer's memory (0 to 65535)."};
+        }
+        position += firmware_frames::BlockSize;
+        SendBlock(station);
+
+        if (station.transactions.CommFailed) {
+            position -= firmware_frames::BlockSize;  // the same block goes again
+            if (failCount > kPauseAbove) panel.setText(TextBox::Status, kBlockFail);
+            panel.repaint(TextBox::Status);
+            Delay(station.clock, kAfterFailureWait);
+            ++failCount;
+        } else {
+            ++station.window.BlocksLoaded;
+            failCount = static_cast<std::int16_t>(std::max(0, failCount - 1));
+            panel.setText(TextBox::Status,
+                          kBlockOk + std::to_string(position) + kOf + std::to_string(length) +
+                              "\t" + FormatFixed(PercentSent(position, length), 2) + kComplete);
+            panel.repaint(TextBox::Status);
+            panel.showProgress(std::min(position, length), length);
+            blockAddress += firmware_frames::BlockSize;
+        }
+
+        if (position > length) {
+            if (failCount > kGiveUpAbove) return {false, ""};
+            return {true, ""};
+        }
+        if (failCount > kPauseAbove) {
+            Delay(station.clock, kScorePause);
+            if (failCount > kGiveUpAbove) return {false, ""};
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#include "firmware/FirmwareUpgrade.h"
+
+#include "base/Delay.h"
+#include "base/Panel.h"
+#include "firmware/LoadMode.h"
+#include "firmware/LoadNewFirmware.h"
+#include "link/BackupCommand.h"
+#include "testcycle/TestCycle.h"
+#include "tracer/EnableButtons.h"
+#include "tracer/Station.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+const char* const kLineEnd = "\r\n";
+const char* const kVantoModel = "VANTO";
+const char* const kFilterAfterModel = " Firmware (*.hex*)";
+const char* const kFilterPattern = "*.hex";
+const char* const kFirstDialogName = "/*.hex";
+const char* const kCanceled = "Firmware upgrade canceled by user.";
+const char* const kHexExtension = ".HEX";
+const char* const kInvalidBefore = "File is not a valid ";
+const char* const kInvalidAfter = " microprocessor firmware file.";
+const char* const kInvalidTitle = "Error: Invalid File";
+const char* const kBackupFailed = "Tracer memory backup FAILED!  Firmware Load aborted!";
+const char* const kBackupDone = "Tracer memory backup SUCCESSFUL!";
+const char* const kNotLoaded = "Firmware did not load successfully.  Please try again.";
+const char* const kTestFailed[] = {
+    "Tracer did not test successfully after firmware load.",
+    "You can manually test the tracer again to see if the new Revsion loaded.",
+    "You can try loading again if desired.",
+    "If the battery is old, replacing it",
+    "may help stabilize communications.",
+};
+
+constexpr float kBeforeTest = 0.5f;
+
+// The name check: the last four characters, after four blanks in front, read ".HEX" in any case.
+bool HasHexExtension(const std::string& fileName) {
+    std::string tail = ("    " + fileName);
+    tail = tail.substr(tail.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return tail == kHexExtension;
+}
+}  // namespace
+
+std::string ModelName(int tracerType) {
+    return tracerType == TracerTypeVANTO ? kVantoModel : "";
+}
+
+FirmwareUpgrade::FirmwareUpgrade(Station& station, TestCycle& cycle)
+    : station_(station), cycle_(cycle) {}
+
+FirmwareUpgrade::~FirmwareUpgrade() {
+    if (reportFollowUpTest_) cycle_.setCycleEndedHandler({});
+}
+
+void FirmwareUpgrade::Click() {
+    Panel& panel = station_.panel;
+    const std::string model = ModelName(station_.header.TracerType);
+    // A test run that never ended (its timer stopped by an unexpected failure) is not reported
+    // any more once the operator upgrades again.
+    if (reportFollowUpTest_) {
+        reportFollowUpTest_ = false;
+        cycle_.setCycleEndedHandler({});
+    }
+    EnableButtons(panel, false);
+    panel.setEnabled(Button::UpgradeFirmware, false);
+
+    FileDialogRequest request;
+    request.filterDescription = model + kFilterAfterModel;
+    request.filterPattern = kFilterPattern;
+    request.fileName =
+        fileName_.empty() ? station_.programFolder.u8string() + kFirstDialogName : fileName_;
+    const std::optional<std::string> choice = panel.chooseFile(request);
+    if (!choice) {
+        panel.setText(TextBox::Status, kCanceled);
+        panel.setEnabled(Button::UpgradeFirmware, true);
+        EnableButtons(panel, true);
+        return;
+    }
+    fileName_ = *choice;
+
+    panel.setText(TextBox::Status, "");
+    if (fileName_.empty()) {
+        EnableButtons(panel, true);
+        return;
+    }
+    if (!HasHexExtension(fileName_)) {
+        panel.showMessage(kInvalidBefore + model + kInvalidAfter, kInvalidTitle, MsgIcon::Critical,
+                          MsgButtons::Ok);
+        EnableButtons(panel, true);
+        return;
+    }
+
+    // The tracer keeps a copy of its memory before anything of the load is sent.
+    if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
+                           true, false)) {
+        panel.setText(TextBox::Status, kBackupFailed);
+        EnableButtons(panel, true);
+        return;
+    }
+    panel.setText(TextBox::Status, kBackupDone);
+    if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
+    panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
+
+    LoadNewFirmware(station_, fileName_, model);
+
+    if (station_.window.FirmwareLoaded) {
+        Delay(station_.clock, kBeforeTest);
+        reportFollowUpTest_ = true;
+        cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
+        cycle_.StartClick();
+        panel.setEnabled(Button::UpgradeFirmware, false);
+    } else {
+        panel.setText(TextBox::Status, kNotLoaded);
+        panel.setEnabled(Button::UpgradeFirmware, true);
+    }
+    EnableButtons(panel, true);
+}
+
+void FirmwareUpgrade::FollowUpTestEnded(bool passed) {
+    // Only the first test run after the load is reported; later runs are the operator's own.
+    reportFollowUpTest_ = false;
+    cycle_.setCycleEndedHandler({});
+    if (passed) {
+        station_.window.FirmwareLoaded = false;
+        return;
+    }
+    Panel& panel = station_.panel;
+    std::string status = panel.text(TextBox::Status);
+    // The lines go under the test's own lines.
+    const bool endsWithLineEnd =
+        status.size() >= 2 && status.compare(status.size() - 2, 2, kLineEnd) == 0;
+    if (!status.empty() && !endsWithLineEnd) status += kLineEnd;
+    for (const char* line : kTestFailed) status += std::string(line) + kLineEnd;
+    panel.setText(TextBox::Status, status);
+    panel.repaint(TextBox::Status);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+struct Station;
+class TestCycle;
+
+// The operator's "Upgrade Firmware" (cmdUpgradeFirmware). One object lives as long as the
+// window: it keeps the file dialog's last choice from one upgrade to the next. After a load that
+// completed, it starts a test run on `cycle` and reports how the tracer tested; the cycle must
+// outlive this object.
+class FirmwareUpgrade {
+public:
+    FirmwareUpgrade(Station& station, TestCycle& cycle);
+    ~FirmwareUpgrade();
+    FirmwareUpgrade(const FirmwareUpgrade&) = delete;
+    FirmwareUpgrade& operator=(const FirmwareUpgrade&) = delete;
+
+    // Click handler of cmdUpgradeFirmware: file dialog and name check, memory backup, load mode,
+    // the load itself, and the test run that follows a completed load.
+    void Click();
+
+    // The file the dialog starts from next time (empty before the first choice).
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    // Called by the test run that follows a completed load when it ends.
+    void FollowUpTestEnded(bool passed);
+
+    Station& station_;
+    TestCycle& cycle_;
+    std::string fileName_;
+    bool reportFollowUpTest_ = false;
+};
+
+// The model name shown in the upgrade's messages for a TracerType ("VANTO" for 3).
+std::string ModelName(int tracerType);

@@ -1,0 +1,23 @@
+#include "firmware/LoadAbort.h"
+
+#include "base/Panel.h"
+#include "tracer/EnableButtons.h"
+#include "tracer/Station.h"
+
+namespace {
+const char* const kAbortText = "Load New Firmware code procedure aborted.";
+const char* const kAbortTitle = "New Firmware Load Abort";
+const char* const kCrLf = "\r\n";
+}  // namespace
+
+void EndFirmwareLoad(Station& station) {
+    EnableButtons(station.panel, true);
+    station.panel.setBusyPointer(false);
+}
+
+void AbortFirmwareLoad(Station& station, const std::string& description) {
+    station.panel.showMessage(std::string(kAbortText) + kCrLf + description, kAbortTitle,
+                              MsgIcon::Critical, MsgButtons::Ok);
+    EndFirmwareLoad(station);
+    station.window.FirmwareLoaded = false;
+}

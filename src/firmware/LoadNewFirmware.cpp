@@ -1,0 +1,184 @@
+#include "firmware/LoadNewFirmware.h"
+
+#include "base/Delay.h"
+#include "base/Panel.h"
+#include "firmware/BlockUpload.h"
+#include "firmware/HexImport.h"
+#include "firmware/LoadAbort.h"
+#include "firmware/ReadBackVerify.h"
+#include "firmware/RebootNewFirmware.h"
+#include "tracer/Station.h"
+
+#include <filesystem>
+
+namespace {
+const char* const kCrLf = "\r\n";
+const char* const kInvalidFileTitle = "Error: Invalid File";
+const char* const kTooShortBefore = "File length is to short to be a valid ";
+const char* const kTooShortAfter = " microprocessor firmware file.";
+const char* const kImporting = "Importing and Parsing new Firmware File: ";
+const char* const kFileLength = "New File length: ";
+const char* const kBytes = " bytes.";
+const char* const kNotContiguous = "Data Addresses are not contiguous!  Aborting Load.";
+const char* const kNotContiguousTitle = "Error: Procedure can not yet handle variant addresses.";
+const char* const kNoData =
+    "The file holds no firmware bytes in its data records; nothing was sent to the tracer.";
+const char* const kImported = "File Imported. Total new firmware bytes = ";
+const char* const kBeginUpload = "Begining Firmware Upload";
+const char* const kLoadedBefore = "New ";
+const char* const kLoadedAfter = " Firmware has been loaded. ";
+const char* const kVerifying = "Verifying Code...";
+const char* const kNotVerified = "Firmware did not verify properly.";
+const char* const kTryAgain = "You can try again if desired.";
+const char* const kBatteryOld = "If the battery is old, replacing it";
+const char* const kStabilize = "may help stabilize communications.";
+const char* const kVerifiedOk = " Firmware verified OK.";
+const char* const kRebooting = "Re-Booting Tracer";
+const char* const kCompleted = "New Firmware Load Completed Sucessfully!";
+const char* const kNoReboot = "Tracer did not reboot properly.";
+const char* const kTestToSee = "You can test the tracer to see if the new Revsion loaded.";
+const char* const kTryLoadingAgain = "You can try loading again if desired.";
+const char* const kSuccess = "SUCCESS";
+
+constexpr float kLineSettle = 0.02f;
+constexpr float kAfterImportingLine = 0.5f;
+constexpr float kAfterImportedLine = 1.0f;
+constexpr float kAfterVerifiedLine = 1.0f;
+constexpr float kAfterRebootingLine = 1.0f;
+
+// Hides the progress indicator when the load ends, however it ends.
+struct ProgressHider {
+    Panel& panel;
+    ~ProgressHider() { panel.showProgress(0, 0); }
+};
+
+void SetStatus(Panel& panel, const std::string& text) {
+    panel.setText(TextBox::Status, text);
+    panel.repaint(TextBox::Status);
+}
+
+void AppendStatus(Panel& panel, const std::string& text) {
+    SetStatus(panel, panel.text(TextBox::Status) + text);
+}
+
+void StartLoad(Station& station) {
+    Panel& panel = station.panel;
+    panel.repaintAll();
+    panel.setText(TextBox::Status, "");
+    station.window.BlocksLoaded = 0;
+    station.window.FirmwareLoaded = false;
+    panel.setBusyPointer(true);
+    panel.setResultColour(colours::White);
+    panel.setText(TextBox::Result, "");
+
+    PortLineState& lines = station.link.PortLines[0];
+    if (!lines.DTR) {
+        lines.DTR = true;
+        station.link.SetControlLines(0);  // a line that cannot be set shows up as silence later
+        Delay(station.clock, kLineSettle);
+    }
+}
+
+// The import phase; true when the image is ready for the upload. Every other outcome has ended
+// the load already.
+bool Import(Station& station, const std::string& fileName, const std::string& modelName,
+            FirmwareImport& image) {
+    Panel& panel = station.panel;
+    image = ImportFirmwareFile(std::filesystem::u8path(fileName));
+    if (image.outcome == HexImportOutcome::CannotOpen) {
+        AbortFirmwareLoad(station, image.errorDescription);
+        return false;
+    }
+    if (image.outcome == HexImportOutcome::TooShort) {
+        panel.showMessage(kTooShortBefore + modelName + kTooShortAfter, kInvalidFileTitle,
+                          MsgIcon::Critical, MsgButtons::Ok);
+        EndFirmwareLoad(station);
+        return false;
+    }
+
+    SetStatus(panel, kImporting + fileName + kCrLf + kFileLength +
+                         std::to_string(image.FileLength) + kBytes);
+    Delay(station.clock, kAfterImportingLine);
+
+    switch (image.outcome) {
+        case HexImportOutcome::NotContiguous:
+            panel.showMessage(kNotContiguous, kNotContiguousTitle, MsgIcon::Critical,
+                              MsgButtons::Ok);
+            EndFirmwareLoad(station);
+            return false;
+        case HexImportOutcome::Failed:
+            AbortFirmwareLoad(station, image.errorDescription);
+            return false;
+        default:
+            break;
+    }
+    // Without firmware bytes the upload would write a block of fill bytes at a made-up address.
+    if (image.ImageLength == 0) {
+        AbortFirmwareLoad(station, kNoData);
+        return false;
+    }
+
+    SetStatus(panel, kImported + std::to_string(image.ImageLength) + kCrLf + kBeginUpload);
+    Delay(station.clock, kAfterImportedLine);
+    return true;
+}
+
+void ReportNotVerified(Station& station) {
+    Panel& panel = station.panel;
+    panel.setText(TextBox::Status, std::string(kNotVerified) + kCrLf);
+    AppendStatus(panel, std::string(kTryAgain) + kCrLf + kBatteryOld + kCrLf + kStabilize + kCrLf);
+    EndFirmwareLoad(station);
+}
+
+void ReportCompleted(Station& station) {
+    Panel& panel = station.panel;
+    panel.setText(TextBox::SN, station.window.SavedSerialNumber);
+    SetStatus(panel, kCompleted);
+    panel.setEnabled(Button::UpgradeFirmware, false);
+    panel.setText(TextBox::Result, kSuccess);
+    panel.setResultColour(colours::Green);
+    EndFirmwareLoad(station);
+    station.window.FirmwareLoaded = true;
+}
+
+void ReportNoReboot(Station& station) {
+    Panel& panel = station.panel;
+    panel.setText(TextBox::Status, std::string(kNoReboot) + kCrLf);
+    AppendStatus(panel, std::string(kTestToSee) + kCrLf + kTryLoadingAgain + kCrLf + kBatteryOld +
+                            kCrLf + kStabilize + kCrLf);
+    EndFirmwareLoad(station);
+}
+}  // namespace
+
+void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName) {
+    Panel& panel = station.panel;
+    StartLoad(station);
+
+    FirmwareImport image;
+    if (!Import(station, fileName, modelName, image)) return;
+
+    ProgressHider hideProgress{panel};
+    const UploadResult upload = UploadFirmwareBlocks(station, image);
+    if (!upload.uploaded) {
+        AbortFirmwareLoad(station, upload.abortDescription);
+        return;
+    }
+
+    SetStatus(panel, kLoadedBefore + modelName + kLoadedAfter + kCrLf + kVerifying);
+    if (!VerifyFirmware(station, image)) {
+        ReportNotVerified(station);
+        return;
+    }
+
+    SetStatus(panel, modelName + kVerifiedOk + kCrLf);
+    Delay(station.clock, kAfterVerifiedLine);
+    AppendStatus(panel, kRebooting);
+    Delay(station.clock, kAfterRebootingLine);
+    RebootNewFirmware(station);
+
+    if (station.window.BlocksLoaded == 0) {
+        ReportCompleted(station);
+    } else {
+        ReportNoReboot(station);
+    }
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+struct Station;
+
+// Loads the firmware file `fileName` into the tracer: import into an image, upload in 64-byte
+// blocks, read-back verification and reboot. The outcome is FirmwareLoaded (True only after a
+// verified load whose reboot was acknowledged); every exit unlocks the buttons and restores the
+// default pointer. `modelName` names the tracer model in the messages.
+void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName);

@@ -1,0 +1,57 @@
+#include "firmware/RebootNewFirmware.h"
+
+#include "base/Delay.h"
+#include "base/Panel.h"
+#include "firmware/FirmwareFrames.h"
+#include "firmware/LoadMode.h"
+#include "tracer/Station.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+const char* const kAcknowledgedText =
+    "New Firmware Re-boot Command Acknowledged.  Firmware Load Completed Successfully.";
+const char* const kAcknowledgedTitle = "New Firmware Load Completed";
+const char* const kNotAcknowledgedText =
+    "New Firmware Re-boot Command was not acknowledged.  Firmware Load may have failed.";
+const char* const kNotAcknowledgedTitle = "New Firmware Load Error";
+
+constexpr float kRestartWait = 5.0f;   // the tracer restarts before it answers
+constexpr float kAnswerTimeOut = 10.0f;
+constexpr float kSecondTryWait = 2.0f;
+constexpr int kTries = 2;
+
+bool IsResetAnswer(std::int16_t status, const FrameBuffers& buf) {
+    constexpr auto kLength = static_cast<std::int32_t>(std::size(firmware_frames::RebootAnswer));
+    return status == 0 && buf.RxLen == kLength && buf.RxBuf.size() >= std::size_t{kLength} &&
+           std::equal(std::begin(firmware_frames::RebootAnswer),
+                      std::end(firmware_frames::RebootAnswer), buf.RxBuf.begin());
+}
+
+// One reboot frame and its answer; true when the tracer answered "RESET".
+bool TryReboot(Station& station) {
+    BuildRebootFrame(station.buffers, station.codecs, station.window.BlocksLoaded);
+    // Written as the upload's frames are: queue emptied first, the lone 0xFF in front, the echo
+    // left to the read.
+    station.link.WriteFrame(0, true, false, true);
+    Delay(station.clock, kRestartWait);
+    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, true, true);
+    return IsResetAnswer(status, station.buffers);
+}
+}  // namespace
+
+void RebootNewFirmware(Station& station) {
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        if (TryReboot(station)) {
+            station.panel.showMessage(kAcknowledgedText, kAcknowledgedTitle, MsgIcon::None,
+                                      MsgButtons::Ok);
+            FinishFirmwareLoad(station);
+            station.window.BlocksLoaded = 0;
+            return;
+        }
+        if (attempt < kTries) Delay(station.clock, kSecondTryWait);
+    }
+    station.panel.showMessage(kNotAcknowledgedText, kNotAcknowledgedTitle, MsgIcon::None,
+                              MsgButtons::Ok);
+}

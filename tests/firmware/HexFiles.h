@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TempFolder;
+
+// Firmware files for the tests: made by the real tools from binary images, or written by hand
+// for what the tools cannot produce.
+namespace hexfiles {
+
+// A repeatable pseudo-random image of `size` bytes.
+std::vector<std::uint8_t> RandomImage(std::size_t size, std::uint32_t seed);
+
+// Whether the named program can be run.
+bool ToolAvailable(const std::string& program);
+
+// Writes `image` as a binary file and converts it with objcopy (16 bytes a record, CR LF, a
+// start-address record) or srec_cat (32 bytes a record, LF, an extended-address record), placing
+// the first byte at `address`. Returns the HEX file, or an empty path when the tool failed.
+std::filesystem::path WithObjcopy(const TempFolder& folder, const std::string& name,
+                                  const std::vector<std::uint8_t>& image, std::uint32_t address);
+std::filesystem::path WithSrecCat(const TempFolder& folder, const std::string& name,
+                                  const std::vector<std::uint8_t>& image, std::uint32_t address);
+
+// One record ":LLAAAATT<data>CC" with a correct checksum (no line end).
+std::string Record(std::uint8_t type, std::uint16_t address, const std::vector<std::uint8_t>& data);
+// Data records of 16 bytes each for `image` from `address`, each followed by `lineEnd`.
+std::string DataRecords(const std::vector<std::uint8_t>& image, std::uint16_t address,
+                        const std::string& lineEnd = "\r\n");
+// The end-of-file record with its line end.
+std::string EndRecord(const std::string& lineEnd = "\r\n");
+// Lengthens `content` to exactly `length` bytes with a line that is not a record (it must be
+// shorter already).
+std::string PadTo(std::string content, std::size_t length);
+
+}  // namespace hexfiles
