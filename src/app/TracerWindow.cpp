@@ -2,6 +2,8 @@
 
 #include "app/QtPanel.h"
 #include "app/WindowFont.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "testcycle/TestCycle.h"
 #include "tracer/Identify.h"
 #include "tracer/Startup.h"
 #include "tracer/Station.h"
@@ -59,9 +61,13 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     panel_ = std::make_unique<QtPanel>(controls_);
     station_ = std::make_unique<Station>(clock, *panel_, localTime, driver, programFolder,
                                          interfaceProductIdBase);
+    // The test cycle installs its tick as the panel's timer handler.
+    testCycle_ = std::make_unique<TestCycle>(*station_);
+    firmwareUpgrade_ = std::make_unique<FirmwareUpgrade>(*station_, *testCycle_);
     connectHandlers();
 }
 
+// Members end in reverse order: the upgrade before the cycle it uses, both before the station.
 TracerWindow::~TracerWindow() = default;
 
 void TracerWindow::buildControls() {
@@ -153,8 +159,8 @@ void TracerWindow::connectHandlers() {
     onClick(Button::RAMWrite, [&s] { RAMWrite(s); });
     onClick(Button::Stop, [&s] { IdentifyTracer(s); });
     onClick(Button::RestoreComm, [&s] { RestoreComm(s); });
-    // Test Tracer (cmdTest, with the timer's ticks through panel_->setTimerHandler) and
-    // Upgrade Firmware are connected here as their operations arrive.
+    onClick(Button::Test, [this] { testCycle_->StartClick(); });
+    onClick(Button::UpgradeFirmware, [this] { firmwareUpgrade_->Click(); });
 
     // The session ending closes the devices as closing the window does.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,

@@ -19,6 +19,8 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QtPanel;
+class FirmwareUpgrade;
+class TestCycle;
 struct Station;
 
 // The operator window frmTestVT4: six buttons, three text boxes, the test timer. It builds the
@@ -59,5 +61,7 @@ private:
     WindowControls controls_;
     std::unique_ptr<QtPanel> panel_;
     std::unique_ptr<Station> station_;
+    std::unique_ptr<TestCycle> testCycle_;              // Test Tracer and the tmrTest ticks
+    std::unique_ptr<FirmwareUpgrade> firmwareUpgrade_;  // Upgrade Firmware
     bool loaded_ = false;
 };
