@@ -1,0 +1,73 @@
+#include "cli/CliParse.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
+    CliParseResult result;
+    CliRequest& r = result.request;
+
+    CLI::App app{"Identify, test and upgrade VANTO tracers from the command line.", "tracer-cli"};
+    app.require_subcommand(0, 1);
+
+    std::string port, description, scenario;
+    bool yes = false, no = false, json = false;
+    app.add_option("--port", port, "Use this serial device as the only interface");
+    app.add_option("--description", description, "The description reported for --port");
+    app.add_option("--simulate", scenario, "Use the simulated tracer with this scenario");
+    app.add_flag("--virtual-time", r.virtualTime,
+                 "With --simulate: run in virtual time (waits cost nothing)");
+    auto* yesOpt = app.add_flag("--yes", yes, "Answer Yes to every question");
+    auto* noOpt = app.add_flag("--no", no, "Answer No to every question");
+    yesOpt->excludes(noOpt);
+    app.add_flag("--json", json, "One JSON object per line for each event");
+    app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
+
+    app.add_subcommand("identify", "Identify the tracer in the cradle");
+    app.add_subcommand("restore", "Restore communication with the alternative frame lead");
+    app.add_subcommand("test", "Run the test cycle");
+    auto* upgrade = app.add_subcommand("upgrade", "Upgrade the tracer's firmware from FILE");
+    upgrade->add_option("FILE", r.file, "The firmware file (.hex)")->required();
+
+    // CLI11 wants the arguments in reverse order when given as a vector.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.helpShown = true;
+        result.message = app.help();
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.message = e.what();
+        return result;
+    }
+
+    if (!app.get_subcommands().empty()) r.command = app.get_subcommands().front()->get_name();
+    if (!port.empty()) r.port = port;
+    if (!description.empty()) r.description = description;
+    if (!scenario.empty()) r.scenario = scenario;
+    r.panel.format = json ? ConsolePanel::Format::Json : ConsolePanel::Format::Text;
+    r.panel.answer = yes ? ConsolePanel::Answer::Yes
+                         : (no ? ConsolePanel::Answer::No : ConsolePanel::Answer::Ask);
+    if (r.command == "upgrade") r.panel.file = r.file;
+
+    if (r.listScenarios) {
+        result.ok = true;
+        return result;
+    }
+    if (r.command.empty()) {
+        result.message = "No command given: use identify, restore, test or upgrade FILE.";
+        return result;
+    }
+    if (r.virtualTime && !r.scenario) {
+        result.message = "--virtual-time needs --simulate SCENARIO.";
+        return result;
+    }
+    if (r.scenario && r.port) {
+        result.message = "--simulate and --port cannot be used together.";
+        return result;
+    }
+    result.ok = true;
+    return result;
+}

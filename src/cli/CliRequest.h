@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/ConsolePanel.h"
+
+#include <optional>
+#include <string>
+
+// What the command line asked for, after parsing.
+struct CliRequest {
+    std::string command;  // identify, restore, test, upgrade, or empty with listScenarios
+    std::string file;     // upgrade FILE
+    std::optional<std::string> port;
+    std::optional<std::string> description;
+    std::optional<std::string> scenario;  // --simulate
+    bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
+    bool listScenarios = false;
+    ConsolePanel::Options panel;
+};

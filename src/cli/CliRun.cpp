@@ -1,0 +1,104 @@
+#include "cli/CliRun.h"
+
+#include "base/Delay.h"
+#include "base/SteadyClock.h"
+#include "cli/ConsolePanel.h"
+#include "cli/Interrupt.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "testcycle/TestCycle.h"
+#include "tracer/Identify.h"
+#include "tracer/Startup.h"
+#include "tracer/Station.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitNoInterface = 3;
+constexpr int ExitInterrupted = 130;
+
+bool EndedWell(const ConsolePanel& panel) {
+    const std::string result = panel.text(TextBox::Result);
+    return result == "SUCCESS" || result == "PASS";
+}
+
+// Closes the port and ends the program; nothing is left half-written because every file the
+// program writes is closed after each entry.
+[[noreturn]] void EndInterrupted(Station& station, ConsolePanel& panel) {
+    station.link.CloseAll();
+    panel.printNote("interrupted", "Operation interrupted; the port is closed.");
+    panel.printEnd(ExitInterrupted);
+    std::exit(ExitInterrupted);
+}
+
+// Runs the test timer as the window's timer would: a tick every interval while it is enabled.
+void DriveTimer(Station& station, ConsolePanel& panel) {
+    while (panel.timerEnabled()) {
+        Delay(station.clock, static_cast<float>(panel.timerInterval()) / 1000.0f);
+        if (InterruptRequested()) EndInterrupted(station, panel);
+        panel.fireTimer();
+    }
+}
+
+int Finish(ConsolePanel& panel, int status) {
+    panel.printResult();
+    panel.printEnd(status);
+    return status;
+}
+
+}  // namespace
+
+int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
+                    SteadyClock& realClock, LocalTime& localTime, FtdiDriver& driver,
+                    const std::filesystem::path& programFolder, std::uint16_t productIdBase) {
+    Station station(clock, panel, localTime, driver, programFolder, productIdBase);
+    station.log.setOpenForms({});
+
+    // Real-time waits sleep in short slices so that Ctrl-C is answered at once.
+    InstallInterruptHandler();
+    realClock.setPumpHook([&](double maxSeconds) {
+        using std::chrono::steady_clock;
+        const auto end = steady_clock::now() +
+                         std::chrono::duration_cast<steady_clock::duration>(
+                             std::chrono::duration<double>(maxSeconds));
+        while (steady_clock::now() < end) {
+            if (InterruptRequested()) EndInterrupted(station, panel);
+            const steady_clock::duration left = end - steady_clock::now();
+            const steady_clock::duration slice = std::chrono::milliseconds(50);
+            std::this_thread::sleep_for(std::min(left, slice));
+        }
+    });
+
+    FormLoad(station);
+    if (!station.link.PortOpen[0]) {
+        panel.printEnd(ExitNoInterface);
+        return ExitNoInterface;
+    }
+
+    TestCycle cycle(station);
+    panel.setTimerHandler([&cycle] { cycle.Tick(); });
+
+    if (request.command == "identify") {
+        IdentifyTracer(station);
+    } else if (request.command == "restore") {
+        RestoreComm(station);
+    } else if (request.command == "test") {
+        cycle.StartClick();
+        DriveTimer(station, panel);
+    } else if (request.command == "upgrade") {
+        // As an operator does: Identify first; the upgrade is offered only after an Identify
+        // that enables it.
+        IdentifyTracer(station);
+        if (!EndedWell(panel) || !panel.isEnabled(Button::UpgradeFirmware)) {
+            return Finish(panel, ExitFailed);
+        }
+        FirmwareUpgrade upgrade(station, cycle);
+        upgrade.Click();
+        DriveTimer(station, panel);
+    }
+    return Finish(panel, EndedWell(panel) ? ExitSuccess : ExitFailed);
+}

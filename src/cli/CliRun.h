@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/CliRequest.h"
+
+#include <cstdint>
+#include <filesystem>
+
+class Clock;
+class ConsolePanel;
+class FtdiDriver;
+class LocalTime;
+class SteadyClock;
+
+// Starts the station as the window does (code page, "Battery.ini", the interface) and runs the
+// requested operation exactly as its button does. Returns the exit status.
+int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
+                    SteadyClock& realClock, LocalTime& localTime, FtdiDriver& driver,
+                    const std::filesystem::path& programFolder, std::uint16_t productIdBase);

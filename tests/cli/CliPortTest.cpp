@@ -1,0 +1,50 @@
+#include "cli/CliMain.h"
+#include "base/LocalTime.h"
+#include "base/OleDate.h"
+#include "base/VirtualClock.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+#include "support/PtyRig.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The command line on a real serial port: a pseudo-terminal whose far end is the simulated
+// cradle and tracer, served in real time.
+TEST(CliPort, IdentifyOverAPseudoTerminalPrintsTheIdentifyTexts) {
+    VirtualClock idle;
+    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
+    SimCradle cradle(idle);
+    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
+    PtyCradleRig rig(cradle.stream());
+    ASSERT_TRUE(rig.ok());
+
+    TempFolder folder;
+    std::ostringstream out, err;
+    std::istringstream in;
+    int status = CliMain({"--port", rig.port(), "--description", "VANTO Bench Cradle", "identify"},
+                         out, err, in, folder.path());
+
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("VANTO Bench Cradle Connected.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tracer Identified.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tracer: VT300123\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Result: SUCCESS\n"), std::string::npos) << text;
+}
+
+TEST(CliPort, APortThatCannotBeOpenedMeansNoInterface) {
+    TempFolder folder;
+    std::ostringstream out, err;
+    std::istringstream in;
+    int status = CliMain({"--port", (folder.path() / "no-such-port").string(), "--no", "identify"},
+                         out, err, in, folder.path());
+    EXPECT_EQ(status, 3) << out.str();
+}
+
+}  // namespace

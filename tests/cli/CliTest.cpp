@@ -1,0 +1,170 @@
+#include "cli/CliMain.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const TempFolder& folder, std::vector<std::string> args, const std::string& input = "") {
+    std::ostringstream out, err;
+    std::istringstream in(input);
+    CliRun run;
+    run.status = CliMain(args, out, err, in, folder.path());
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+    std::vector<nlohmann::json> events;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(CliTest, IdentifyPrintsTheStatusLinesAndSucceeds) {
+    auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "identify"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Tracer Identified.\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Battery Remaining: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Tracer: ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result: SUCCESS\n")) << run.out;
+}
+
+TEST_F(CliTest, IdentifyOnAnEmptyCradleFailsWithStatusOne) {
+    auto run = RunCli(folder, {"--simulate", "empty-cradle", "--virtual-time", "identify"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, "No Response from Tracer.")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result: FAIL\n")) << run.out;
+}
+
+TEST_F(CliTest, NoInterfaceEndsWithStatusThree) {
+    auto run = RunCli(folder, {"--simulate", "no-interface", "--virtual-time", "--json", "identify"});
+    EXPECT_EQ(run.status, 3);
+    auto events = JsonLines(run.out);
+    ASSERT_FALSE(events.empty());
+    bool boxShown = false;
+    for (const auto& e : events) {
+        if (e["event"] == "message" && e["title"] == "No USB Interface Found") boxShown = true;
+    }
+    EXPECT_TRUE(boxShown) << run.out;
+    EXPECT_EQ(events.back()["event"], "end");
+    EXPECT_EQ(events.back()["exit"], 3);
+}
+
+TEST_F(CliTest, JsonModeGivesOneEventPerLineAndEndsWithResultAndEnd) {
+    auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "--json", "identify"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto events = JsonLines(run.out);
+    ASSERT_GE(events.size(), 3u);
+    const auto& result = events[events.size() - 2];
+    EXPECT_EQ(result["event"], "result");
+    EXPECT_EQ(result["text"], "SUCCESS");
+    EXPECT_EQ(result["colour"], nlohmann::json::array({0, 255, 0}));
+    EXPECT_EQ(events.back(), (nlohmann::json{{"event", "end"}, {"exit", 0}}));
+    bool sawStatus = false, sawSerial = false;
+    for (const auto& e : events) {
+        if (e["event"] == "status" &&
+            e["text"].get<std::string>().rfind("Tracer Identified.\r\n", 0) == 0) {
+            sawStatus = true;
+        }
+        if (e["event"] == "serial" && !e["text"].get<std::string>().empty()) sawSerial = true;
+    }
+    EXPECT_TRUE(sawStatus);
+    EXPECT_TRUE(sawSerial);
+}
+
+TEST_F(CliTest, QuestionsAreAnsweredByYesNoOrNoWithoutATerminal) {
+    struct Case {
+        std::vector<std::string> flags;
+        std::string answer;
+    };
+    for (const Case& c : {Case{{"--yes"}, "Yes"}, Case{{"--no"}, "No"}, Case{{}, "No"}}) {
+        std::vector<std::string> args{"--simulate", "reset", "--virtual-time", "--json"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back("identify");
+        auto run = RunCli(folder, args);
+        EXPECT_EQ(run.status, 0) << run.out;
+        bool asked = false;
+        for (const auto& e : JsonLines(run.out)) {
+            if (e["event"] == "message" && e["title"] == "Battery Change Inquiry") {
+                asked = true;
+                EXPECT_EQ(e["answer"], c.answer);
+            }
+        }
+        EXPECT_TRUE(asked) << run.out;
+    }
+}
+
+TEST_F(CliTest, RestoreSwitchesTheLeadAndSucceeds) {
+    auto run = RunCli(folder, {"--simulate", "alt-lead-only", "--virtual-time", "restore"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Communication restored successfully.")) << run.out;
+}
+
+TEST_F(CliTest, TestRunsTheWholeCycleAndPasses) {
+    auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "test"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Acquired Readings:")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result: PASS\n")) << run.out;
+}
+
+TEST_F(CliTest, TestOfATracerThatLogsNothingFails) {
+    auto run = RunCli(folder, {"--simulate", "no-logging", "--virtual-time", "test"});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, "No Data Logged by Tracer.")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result: FAIL\n")) << run.out;
+}
+
+TEST_F(CliTest, UpgradeStopsAfterIdentifyWhenNoUpgradeIsOffered) {
+    auto file = folder.write("fw.hex", ":00000001FF\n");
+    auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "upgrade", file.string()});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, "This tracer does not require a firmware upgrade.")) << run.out;
+}
+
+TEST_F(CliTest, UsageErrorsEndWithStatusTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                               // no command
+        {"frobnicate"},                                   // unknown command
+        {"upgrade"},                                      // FILE missing
+        {"--yes", "--no", "identify"},                    // contradicting answers
+        {"--simulate", "no-such-scenario", "identify"},   // unknown scenario
+        {"--virtual-time", "identify"},                   // virtual time needs the simulator
+    };
+    for (const auto& args : cases) {
+        auto run = RunCli(folder, args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(args);
+    }
+}
+
+TEST_F(CliTest, ListScenariosNamesThem) {
+    auto run = RunCli(folder, {"--list-scenarios"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(Contains(run.out, "healthy")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "needs-upgrade")) << run.out;
+}
+
+}  // namespace
