@@ -21,6 +21,10 @@ constexpr int ExitFailed = 1;
 constexpr int ExitNoInterface = 3;
 constexpr int ExitInterrupted = 130;
 
+// The result reported when an upgrade ends before its test run (file refused, backup failed,
+// load failed): the window's result box would still show Identify's verdict.
+const char* const UpgradeNotDone = "FAIL";
+
 bool EndedWell(const ConsolePanel& panel) {
     const std::string result = panel.text(TextBox::Result);
     return result == "SUCCESS" || result == "PASS";
@@ -98,6 +102,13 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
         }
         FirmwareUpgrade upgrade(station, cycle);
         upgrade.Click();
+        // Only a completed load starts the test run; a refused file, a failed backup or a
+        // failed load leave Identify's result in the box, which is not the upgrade's outcome.
+        if (!panel.timerEnabled()) {
+            panel.setText(TextBox::Result, UpgradeNotDone);
+            panel.setResultColour(colours::Red);
+            return Finish(panel, ExitFailed);
+        }
         DriveTimer(station, panel);
     }
     return Finish(panel, EndedWell(panel) ? ExitSuccess : ExitFailed);

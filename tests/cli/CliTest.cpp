@@ -1,4 +1,5 @@
 #include "cli/CliMain.h"
+#include "support/HexFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,38 @@ TEST_F(CliTest, UpgradeStopsAfterIdentifyWhenNoUpgradeIsOffered) {
     auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "upgrade", file.string()});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(Contains(run.out, "This tracer does not require a firmware upgrade.")) << run.out;
+}
+
+TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
+    const auto image = hexfiles::RandomImage(25600, 7);
+    auto file = folder.write("firmware.hex",
+                             hexfiles::DataRecords(image, 0x8000) + hexfiles::EndRecord());
+    auto run = RunCli(folder, {"--simulate", "needs-upgrade", "--virtual-time", "--json", "upgrade",
+                               file.string()});
+    EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 3000 ? run.out.size() - 3000 : 0);
+    auto events = JsonLines(run.out);
+    bool completed = false, sawProgress = false;
+    for (const auto& e : events) {
+        if (e["event"] == "status" && e["text"] == "New Firmware Load Completed Sucessfully!") {
+            completed = true;
+        }
+        if (e["event"] == "progress" && e["total"] == 25600 && e["done"] == 25600) sawProgress = true;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(sawProgress);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2]["text"], "PASS");
+}
+
+TEST_F(CliTest, UpgradeWithAFileOfTheWrongNameIsRefused) {
+    auto file = folder.write("firmware.bin", std::string(30000, 'x'));
+    auto run = RunCli(folder, {"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
+                               file.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, "[Error: Invalid File] File is not a valid VANTO microprocessor "
+                                  "firmware file.\n"))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "Result: FAIL\n")) << run.out;
 }
 
 TEST_F(CliTest, UsageErrorsEndWithStatusTwo) {

@@ -1,4 +1,4 @@
-#include "firmware/HexFiles.h"
+#include "support/HexFiles.h"
 #include "firmware/UpgradeFixture.h"
 
 #include <gtest/gtest.h>

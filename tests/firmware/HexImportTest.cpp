@@ -1,6 +1,6 @@
 #include "firmware/HexImport.h"
 
-#include "firmware/HexFiles.h"
+#include "support/HexFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "firmware/FirmwareFrames.h"
-#include "firmware/HexFiles.h"
+#include "support/HexFiles.h"
 #include "firmware/UpgradeFixture.h"
 
 #include <gtest/gtest.h>

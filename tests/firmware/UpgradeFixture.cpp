@@ -1,6 +1,6 @@
 #include "firmware/UpgradeFixture.h"
 
-#include "firmware/HexFiles.h"
+#include "support/HexFiles.h"
 #include "tracer/Identify.h"
 #include "tracer/Startup.h"
 
