@@ -5,6 +5,7 @@
 #include "base/VirtualClock.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "support/WatchedCradle.h"
 #include "support/FakePanel.h"
 #include "support/TempFolder.h"
 #include "tracer/Station.h"
@@ -30,7 +31,7 @@ struct SimStation {
     TempFolder folder;
     VirtualClock clock;
     ClockLocalTime localTime;
-    SimCradle cradle;
+    WatchedCradle cradle;  // a SimCradle that lets a test silence the answer to chosen frames
     FakePanel panel;
     Station station;
 };

@@ -7,6 +7,8 @@
 #include "sim/SimCradle.h"
 #include "sim/SimTracer.h"
 #include "support/FakePanel.h"
+#include "support/SimStation.h"
+#include "support/WatchedCradle.h"
 #include "support/TempFolder.h"
 #include "testcycle/TestCycle.h"
 #include "tracer/Station.h"
@@ -18,35 +20,14 @@
 #include <string>
 #include <vector>
 
-// The simulated cradle with a look at every frame before it goes out, so that a test can arm a
-// fault knob for the answer to one particular frame.
-class WatchedCradle : public SimCradle {
-public:
-    using SimCradle::SimCradle;
-
-    std::function<void(const std::vector<std::uint8_t>& bytes)> beforeWrite;
-
-    FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
-                       std::uint32_t& bytesWritten) override {
-        if (beforeWrite && buffer != nullptr) {
-            beforeWrite(std::vector<std::uint8_t>(buffer, buffer + length));
-        }
-        return SimCradle::FT_Write(handle, buffer, length, bytesWritten);
-    }
-};
-
 // A whole station on the simulated cradle in virtual time (15 June 2026 10:00 at clock time 0)
 // with the test cycle wired to the panel's timer. The pause after programming is fixed so that
 // runs are repeatable (a negative pause leaves the cycle its own random source).
-struct CycleRig {
+struct CycleRig : SimStation {
     explicit CycleRig(const std::string& scenario = "healthy", double pause = 0.5)
-        : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
-          cradle(clock),
-          panel(clock),
-          station(clock, panel, localTime, cradle, folder.path()),
+        : SimStation(scenario),
           cycle(station, pause < 0 ? std::function<double()>()
                                    : std::function<double()>([pause] { return pause; })) {
-        LoadScenario(cradle, scenario, localTime.now());
         station.link.OpenInterface();
         station.header.TracerType = TracerTypeVANTO;
     }
@@ -72,20 +53,12 @@ struct CycleRig {
     }
 
     // The tracer gives no answer to the next `times` frames for which `match` holds.
-    void silenceFrames(std::function<bool(const std::vector<std::uint8_t>&)> match, int times) {
-        cradle.beforeWrite = [this, match = std::move(match),
-                              left = times](const std::vector<std::uint8_t>& bytes) mutable {
-            if (left > 0 && match(bytes)) {
-                --left;
-                cradle.dropAnswers(1);
-            }
-        };
+    void silenceFrames(WatchedCradle::Match match, int times) {
+        cradle.silenceFrames(std::move(match), times);
     }
 
-    // A write frame to `address` (the two address bytes after the 'W').
     static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
-        return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&
-               b[5] == (address >> 8);
+        return WatchedCradle::IsWriteTo(b, address);
     }
     static bool IsProgramFrame(const std::vector<std::uint8_t>& b) {
         return IsWriteTo(b, 0) && b.size() == 30;
@@ -133,12 +106,6 @@ struct CycleRig {
     std::string result() const { return panel.text(TextBox::Result); }
     std::string caption() const { return panel.text(TextBox::SN); }
 
-    TempFolder folder;
-    VirtualClock clock;
-    ClockLocalTime localTime;
-    WatchedCradle cradle;
-    FakePanel panel;
-    Station station;
     TestCycle cycle;
 };
 

@@ -1,4 +1,4 @@
-#include "HookedSimStation.h"
+#include "support/SimStation.h"
 #include "sim/SimTracer.h"
 #include "tracer/BatteryReset.h"
 #include "tracer/HeaderRead.h"
@@ -36,7 +36,7 @@ double DateAt(const std::vector<std::uint8_t>& memory, std::size_t at) {
 }
 
 TEST(BatteryReset, BothFramesAcknowledgedAtOnce) {
-    HookedSimStation s("reset");
+    SimStation s("reset");
     ASSERT_TRUE(s.open());
     s.clock.advance(3600.0 * 30);  // the battery has been in use for a while
     ASSERT_EQ(ReadTracerHeader(s.station), 0);
@@ -81,10 +81,10 @@ TEST(BatteryReset, EachFrameIsRetriedOnceAfterOneAndAHalfSeconds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HookedSimStation s("healthy");
+        SimStation s("healthy");
         ASSERT_TRUE(s.open());
         s.cradle.clearRecord();
-        s.dropWritesTo(c.silentAddress, c.silentTimes);
+        s.cradle.silenceWritesTo(c.silentAddress, c.silentTimes);
 
         EXPECT_EQ(BatteryVT3Reset(s.station), c.status);
 
@@ -101,7 +101,7 @@ TEST(BatteryReset, EachFrameIsRetriedOnceAfterOneAndAHalfSeconds) {
 }
 
 TEST(BatteryReset, FramesKeepTheAlternativeLead) {
-    HookedSimStation s("needs-upgrade");
+    SimStation s("needs-upgrade");
     ASSERT_TRUE(s.open());
     ASSERT_EQ(ReadTracerHeader(s.station), 0);
     ASSERT_TRUE(s.station.transactions.VT5Mode);
@@ -117,7 +117,7 @@ TEST(BatteryReset, FramesKeepTheAlternativeLead) {
 }
 
 TEST(BatteryReset, BatteryQuestionText) {
-    HookedSimStation s("healthy");
+    SimStation s("healthy");
     s.panel.answers = {MsgAnswer::Yes, MsgAnswer::No};
     EXPECT_TRUE(AskNewBattery(s.panel, "AB123456"));
     EXPECT_FALSE(AskNewBattery(s.panel, "AB123456"));

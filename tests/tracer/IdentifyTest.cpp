@@ -1,4 +1,4 @@
-#include "HookedSimStation.h"
+#include "support/SimStation.h"
 #include "sim/SimTracer.h"
 #include "support/SimStation.h"
 #include "tracer/HeaderRead.h"
@@ -248,10 +248,10 @@ TEST(Identify, BatteryResetWithoutAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.silentDateFrames);
-        HookedSimStation s("reset");
+        SimStation s("reset");
         ASSERT_TRUE(s.open());
         s.panel.answers = {MsgAnswer::Yes};
-        s.dropWritesTo(28, c.silentDateFrames);
+        s.cradle.silenceWritesTo(28, c.silentDateFrames);
 
         IdentifyTracer(s.station);
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "sim/SimCradle.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The simulated cradle with a look at every write before it goes out, so that a test can arm a
+// fault knob for the answer to one particular frame (the knobs otherwise apply to the next
+// answers, whichever frames they belong to).
+class WatchedCradle : public SimCradle {
+public:
+    using SimCradle::SimCradle;
+    using Match = std::function<bool(const std::vector<std::uint8_t>& bytes)>;
+
+    std::function<void(const std::vector<std::uint8_t>& bytes)> beforeWrite;
+
+    FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
+                       std::uint32_t& bytesWritten) override {
+        if (beforeWrite && buffer != nullptr) {
+            beforeWrite(std::vector<std::uint8_t>(buffer, buffer + length));
+        }
+        return SimCradle::FT_Write(handle, buffer, length, bytesWritten);
+    }
+
+    // The tracer gives no answer to the next `times` frames for which `match` holds.
+    void silenceFrames(Match match, int times) {
+        beforeWrite = [this, match = std::move(match),
+                       left = times](const std::vector<std::uint8_t>& bytes) mutable {
+            if (left > 0 && match(bytes)) {
+                --left;
+                dropAnswers(1);
+            }
+        };
+    }
+
+    // The tracer gives no answer to the next `times` write frames to `address`.
+    void silenceWritesTo(std::uint16_t address, int times) {
+        silenceFrames([address](const std::vector<std::uint8_t>& b) { return IsWriteTo(b, address); },
+                      times);
+    }
+
+    // A write frame to `address` (the two address bytes after the 'W').
+    static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
+        return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&
+               b[5] == (address >> 8);
+    }
+};
