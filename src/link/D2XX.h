@@ -53,9 +53,6 @@ public:
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
 
-    FtdiDriver& driver() { return driver_; }
-    std::uint16_t interfaceProductIdBase() const { return productIdBase_; }
-
 private:
     // The slot's index is inside the port table.
     static bool validSlot(int index) { return index >= 0 && index < Slots; }

@@ -103,8 +103,9 @@ TEST(BackupMakeRestore, AnyTwoByteAnswerAfterTheWaitIsSuccess) {
         EXPECT_EQ(rig.driver.writes[0].bytes, c.frame);
         EXPECT_EQ(rig.buffers.TxBuf.size(), 7u);
         EXPECT_EQ(rig.buffers.TxLen, 6);
-        // The read starts after the 2.2 s wait.
-        EXPECT_GT(rig.clock.now() - rig.driver.writes[0].time, 2.2);
+        // The echo is purged 0.03 s after the write, the tracer gets 2.2 s, then the read takes
+        // an answer already waiting (0.03 s and 0.25 s of quiet) or waits out its 1 s time-out.
+        EXPECT_NEAR(rig.clock.now() - rig.driver.writes[0].time, c.answer ? 2.51 : 3.48, 1e-4);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "LinkFixture.h"
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -61,7 +62,13 @@ TEST(OpenInterfaceChoice, ChoosesTheDeviceByListingAndDescription) {
 }
 
 TEST_F(LinkFixture, OpenSetsTheSerialParametersAndRaisesBothLines) {
+    bool busyDuringDiscovery = false;
+    clock.schedule(0.01, [this, &busyDuringDiscovery] { busyDuringDiscovery = panel.busy; });
+
     ASSERT_TRUE(link.OpenInterface());
+
+    EXPECT_TRUE(busyDuringDiscovery);  // the hourglass while the driver is asked
+    EXPECT_FALSE(panel.busy);
     EXPECT_EQ(driver.baud, 14400u);
     EXPECT_EQ(driver.dataCharacteristics, (std::array<int, 3>{8, 0, 0}));
     EXPECT_EQ(driver.flowControl, (std::array<int, 3>{0, 0, 0}));
@@ -82,6 +89,7 @@ TEST_F(LinkFixture, NoDeviceMessageIsShownOnceUntilTheFlagIsCleared) {
     EXPECT_EQ(panel.messages[0].text, linktext::NoDevice);
     EXPECT_EQ(panel.messages[0].title, linktext::NoDeviceTitle);
     EXPECT_EQ(panel.messages[0].icon, MsgIcon::None);
+    EXPECT_EQ(panel.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(link.NoDeviceMsgShown);
     EXPECT_FALSE(link.PortOpen[0]);
     EXPECT_FALSE(panel.busy);
@@ -214,6 +222,46 @@ TEST(OpenInterfaceSetUp, AFailingSetUpCallClosesTheDevice) {
         EXPECT_EQ(rig.driver.count("FT_Close"), 1);
         for (const auto& call : notCalled) EXPECT_EQ(rig.driver.count(call), 0) << call;
         EXPECT_FALSE(rig.panel.busy);
+    }
+}
+
+TEST(LinkWaits, DiscoveryAndRecoveryPauseAsLongAsTheirSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(LinkRig&)> script;
+        bool recover;   // RecoverInterface instead of OpenInterface
+        bool ok;
+        double elapsed;  // seconds of virtual time the call takes
+    };
+    // Discovery: 0.05 s after the count, after each description and after the open, 0.02 s
+    // after the control lines, 4 s before listing device 0 again. Recovery: 0.1 s before and
+    // after its own count, 0.2 s between a driver reload and the second discovery.
+    const std::vector<Case> cases = {
+        {"one device", [](LinkRig&) {}, false, true, 0.17},
+        {"two devices", [](LinkRig& r) { r.driver.devices = {"A", "B"}; }, false, true, 0.22},
+        {"no device", [](LinkRig& r) { r.driver.devices.clear(); }, false, false, 0.05},
+        {"open fails", [](LinkRig& r) { r.driver.failCall("FT_Open", 1); }, false, false, 0.15},
+        {"device 0 listed again",
+         [](LinkRig& r) { r.driver.failCall("FT_ListDevicesByIndex", 1); }, false, true, 4.17},
+        {"recovery without devices", [](LinkRig& r) { r.driver.devices.clear(); }, true, false,
+         0.2},
+        {"recovery with a broken listing",
+         [](LinkRig& r) { r.driver.failCall("FT_ListDevicesCount", 1); }, true, false, 0.2},
+        {"recovery reopens", [](LinkRig&) {}, true, true, 0.37},
+        {"recovery through a driver reload",
+         [](LinkRig& r) { r.driver.failCall("FT_Open", 1); }, true, true, 0.72},
+        {"recovery that cannot open", [](LinkRig& r) { r.driver.failCall("FT_Open", 2); }, true,
+         false, 0.7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig rig;
+        c.script(rig);
+        const double start = rig.clock.now();
+
+        EXPECT_EQ(c.recover ? rig.link.RecoverInterface() : rig.link.OpenInterface(), c.ok);
+
+        EXPECT_NEAR(rig.clock.now() - start, c.elapsed, 1e-4);
     }
 }
 
