@@ -18,20 +18,25 @@ void Delay(Clock& clock, float seconds) {
     // negative time does not wait at all.
     if (!(seconds > 0.0f)) return;
     const double wanted = std::min(static_cast<double>(seconds), kLongestWait);
-    double start = clock.now();
-    double elapsed = 0.0;
-    while (elapsed < wanted) {
-        const double remaining = wanted - elapsed;
-        clock.pump(remaining);
-        const double now = clock.now();
-        const double since = std::fabs(now - start);
-        if (since > kLongestWait && since > elapsed + remaining + kJumpSlack) {
-            // The clock jumped (midnight, a clock change): the wait starts over rather than
-            // ending early or never.
-            start = now;
-            elapsed = 0.0;
-        } else {
-            elapsed = since;
+    // A failure while waiting (an event that broke down while it was let run) only ends the
+    // wait early; the caller goes on as after any other wait.
+    try {
+        double start = clock.now();
+        double elapsed = 0.0;
+        while (elapsed < wanted) {
+            const double remaining = wanted - elapsed;
+            clock.pump(remaining);
+            const double now = clock.now();
+            const double since = std::fabs(now - start);
+            if (since > kLongestWait && since > elapsed + remaining + kJumpSlack) {
+                // The clock jumped (midnight, a clock change): the wait starts over rather than
+                // ending early or never.
+                start = now;
+                elapsed = 0.0;
+            } else {
+                elapsed = since;
+            }
         }
+    } catch (...) {
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -112,6 +113,16 @@ TEST(Delay, APumpThatOversleepsDoesNotLookLikeAJump) {
     JumpingClock clock(-1, 0.0, 100.0, 0.05);
     Delay(clock, 10.0f);
     EXPECT_NEAR(clock.waited_, 10.05, 1e-9);
+}
+
+// An event that breaks down while the wait lets it run ends the wait there; nothing reaches the
+// caller.
+TEST(Delay, AFailureWhileWaitingEndsTheWaitEarly) {
+    VirtualClock clock;
+    clock.schedule(0.3, [] { throw std::runtime_error("event broke down"); });
+    EXPECT_NO_THROW(Delay(clock, 1.0f));
+    EXPECT_NEAR(clock.now(), 0.3, 1e-6);
+    EXPECT_EQ(clock.pending(), 0u);
 }
 
 }  // namespace

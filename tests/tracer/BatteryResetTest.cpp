@@ -9,6 +9,11 @@
 
 namespace {
 
+// How long a frame that gets no answer holds the link: at least the 1 s read time-out, at most
+// one more quarter-second poll and the pauses around the write.
+constexpr double UnansweredFrameAtLeast = 1.0;
+constexpr double UnansweredFrameAtMost = 1.4;
+
 std::vector<SimCradle::WireWrite> WriteFrames(const SimCradle& cradle) {
     std::vector<SimCradle::WireWrite> frames;
     for (const auto& w : cradle.writes()) {
@@ -93,7 +98,11 @@ TEST(BatteryReset, EachFrameIsRetriedOnceAfterOneAndAHalfSeconds) {
         for (std::size_t i = 0; i < frames.size(); ++i) {
             EXPECT_EQ(frames[i].bytes[4], c.addresses[i]) << "frame " << i;
             if (i > 0 && c.addresses[i] == c.addresses[i - 1]) {
-                EXPECT_GE(frames[i].time - frames[i - 1].time, 1.5) << "frame " << i;
+                // The unanswered frame costs its 1 s read time-out (polled in quarter seconds,
+                // plus a few hundredths around the write), then comes the 1.5 s pause.
+                const double gap = frames[i].time - frames[i - 1].time;
+                EXPECT_GE(gap, UnansweredFrameAtLeast + 1.5) << "frame " << i;
+                EXPECT_LT(gap, UnansweredFrameAtMost + 1.5) << "frame " << i;
             }
         }
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));

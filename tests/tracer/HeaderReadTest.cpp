@@ -326,7 +326,15 @@ TEST(HeaderRead, TwoBadAnswersGiveStatus3AndKeepThePreviousHeader) {
 
         EXPECT_EQ(ReadTracerHeader(s.station), 3);
 
-        EXPECT_EQ(HeaderReads(s.cradle).size(), 2u);
+        const auto reads = HeaderReads(s.cradle);
+        ASSERT_EQ(reads.size(), 2u);
+        if (fault == "drop") {
+            // The unanswered frame costs its 1 s read time-out (polled in quarter seconds, plus
+            // a few hundredths around the write), then comes the 1 s pause.
+            const double gap = reads[1].time - reads[0].time;
+            EXPECT_GE(gap, 1.0 + 1.0);
+            EXPECT_LT(gap, 1.4 + 1.0);
+        }
         const TracerInfo& info = s.station.header.Info;
         EXPECT_EQ(info.SensorKind, 0);
         EXPECT_EQ(info.SerialNumber, "");

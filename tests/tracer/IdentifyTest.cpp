@@ -175,6 +175,27 @@ TEST(Identify, BatteryQuestionOnlyForANewTracerThatHasReset) {
     EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
 }
 
+// Bit 7 of the status byte says the tracer has reset; only then is the question asked.
+TEST(Identify, BatteryQuestionOnlyWhenTheStatusByteIsAbove127) {
+    struct Case {
+        std::uint8_t status;
+        bool asked;
+    };
+    for (const Case c : {Case{0x00, false}, Case{0x7F, false}, Case{0x80, true}, Case{0xFF, true}}) {
+        SCOPED_TRACE(int{c.status});
+        SimStation s("healthy");
+        ASSERT_TRUE(s.open());
+        s.cradle.tracer().memory()[11] = c.status;
+        s.panel.answers = {MsgAnswer::No};
+
+        IdentifyTracer(s.station);
+
+        EXPECT_EQ(s.station.header.Info.StatusByte, c.status);
+        EXPECT_EQ(s.panel.messages.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
+    }
+}
+
 TEST(Identify, NoBatteryQuestionWithoutAResetOrRightAfterAFirmwareLoad) {
     {
         SimStation s("healthy");
@@ -267,8 +288,12 @@ TEST(Identify, BatteryResetWithoutAnswer) {
             if (w.bytes[4] == 28) dates.push_back(w);
         }
         ASSERT_EQ(dates.size(), c.dateFrames);
-        // The second reset starts two seconds after the first gave up.
-        EXPECT_GE(dates[2].time - dates[1].time, 2.0);
+        // The second reset starts two seconds after the first gave up on its unanswered frame
+        // (which held the link for its 1 s read time-out, polled in quarter seconds, plus a few
+        // hundredths around the write).
+        const double gap = dates[2].time - dates[1].time;
+        EXPECT_GE(gap, 1.0 + 2.0);
+        EXPECT_LT(gap, 1.4 + 2.0);
     }
 }
 

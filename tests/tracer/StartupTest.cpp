@@ -158,24 +158,39 @@ TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
     EXPECT_TRUE(sim.station.link.NoDeviceMsgShown);
 }
 
+// Only a description with "VANTO" in capitals closes the interface first.
 TEST(RefreshUSB, OtherInterfaceOnlyHasItsReceiveQueueEmptied) {
-    SimStation sim;
-    sim.cradle.setDevices({"USB Serial Converter"});
-    FormLoad(sim.station);
-    const FT_HANDLE handle = sim.station.link.FtHandle[0];
-    sim.cradle.clearRecord();
-    const double start = sim.clock.now();
+    for (const std::string description : {"USB Serial Converter", "Caldrix Vanto USB"}) {
+        SCOPED_TRACE(description);
+        SimStation sim;
+        sim.cradle.setDevices({description});
+        FormLoad(sim.station);
+        const FT_HANDLE handle = sim.station.link.FtHandle[0];
+        sim.cradle.clearRecord();
+        const double start = sim.clock.now();
+        // What the operator sees during the first pause.
+        bool busyWhileWaiting = false;
+        std::string statusWhileWaiting = "not looked at";
+        sim.clock.schedule(start + 0.2, [&] {
+            busyWhileWaiting = sim.panel.busy;
+            statusWhileWaiting = sim.panel.text(TextBox::Status);
+        });
 
-    RefreshUSB(sim.station);
+        RefreshUSB(sim.station);
 
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 0);
-    EXPECT_EQ(sim.cradle.callCount("FT_Open"), 0);
-    EXPECT_EQ(sim.cradle.callCount("FT_ListDevicesCount"), 0);
-    EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
-    EXPECT_GE(sim.cradle.callCount("FT_GetQueueStatus"), 1);
-    EXPECT_EQ(sim.station.link.FtHandle[0], handle);
-    EXPECT_LT(sim.clock.now() - start, 1.0);
-    EXPECT_EQ(sim.panel.text(TextBox::Status), "USB Serial Converter Connected.");
+        EXPECT_TRUE(busyWhileWaiting);
+        EXPECT_EQ(statusWhileWaiting, "");
+        EXPECT_EQ(sim.cradle.callCount("FT_Close"), 0);
+        EXPECT_EQ(sim.cradle.callCount("FT_Open"), 0);
+        EXPECT_EQ(sim.cradle.callCount("FT_ListDevicesCount"), 0);
+        EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
+        EXPECT_GE(sim.cradle.callCount("FT_GetQueueStatus"), 1);
+        EXPECT_EQ(sim.station.link.FtHandle[0], handle);
+        EXPECT_GE(sim.clock.now() - start, 0.25);
+        EXPECT_LT(sim.clock.now() - start, 1.0);
+        EXPECT_EQ(sim.panel.text(TextBox::Status), description + " Connected.");
+        EXPECT_FALSE(sim.panel.busy);
+    }
 }
 
 TEST(RefreshUSB, FindingNothingShowsTheStatusLineOnlyAndKeepsTheButtons) {
