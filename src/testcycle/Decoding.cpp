@@ -244,13 +244,12 @@ double CrossPolynomialReading(const TracerHeader& header, float raw, float t) {
 bool DecodeReadings(TracerHeader& header, Panel& panel) {
     try {
         TracerInfo& info = header.Info;
+        SizeReadings(header);
         if (static_cast<std::int64_t>(info.ReadingCount) - 1 > kLastReadingIndex) {
-            // The 16-bit reading index cannot reach this count: nothing is decoded.
-            header.Readings0.clear();
-            header.Readings1.clear();
+            // The 16-bit reading index cannot reach this count: nothing is decoded and the
+            // sized readings stay 0.
             return false;
         }
-        SizeReadings(header);
         for (std::int32_t i = 0; i < info.ReadingCount; ++i) {
             DecodeChannel0(header, i);
             if (info.ChannelCount == 2) DecodeChannel1(header, i);

@@ -9,6 +9,8 @@
 #include "tracer/Station.h"
 #include "tracer/Units.h"
 
+#include <memory>
+
 namespace {
 
 const char* const kReadingCaption = "Reading Tracer...";
@@ -68,14 +70,13 @@ void DownloadLog(Station& s) {
     }
 }
 
-// The rows of the PASS table for the first ReadingCount readings: channel 0 as a temperature,
-// then with two channels a tab and channel 1 as the tracer's second quantity. The formatters
-// limit the readings in place. An index outside the reading arrays is a run-time error of the
-// action.
-std::string ReadingsTable(Station& s) {
+// The rows of the PASS table for the first ReadingCount readings, appended to `table`: channel
+// 0 as a temperature, then with two channels a tab and channel 1 as the tracer's second
+// quantity. The formatters limit the readings in place. An index outside the reading arrays is
+// a run-time error of the action; the rows made before it stay in the table.
+void BuildReadingsTable(Station& s, std::string& table) {
     TracerHeader& h = s.header;
     const DisplaySettings& display = s.display;
-    std::string table;
     for (std::int32_t i = 0; i < h.Info.ReadingCount; ++i) {
         float& first = ElementAt(h.Readings0, i);
         table += FormatTemperature(display, first, true);
@@ -90,7 +91,6 @@ std::string ReadingsTable(Station& s) {
         }
         table += kCrLf;
     }
-    return table;
 }
 
 }  // namespace
@@ -108,6 +108,9 @@ std::string FailReason(std::int16_t readResult, std::int32_t readingCount) {
 
 TickActions VerdictActions(CycleContext& cycle) {
     const StepRefs r(cycle);
+    // The table is built by one action and shown by the next: a table that fails part-way is
+    // still shown with the rows it has.
+    auto table = std::make_shared<std::string>();
     return {
         [r] { r.panel.setText(TextBox::SN, kReadingCaption); return TickFlow::Next; },
         [r] {
@@ -148,10 +151,10 @@ TickActions VerdictActions(CycleContext& cycle) {
             if (r.info.ReadingCount > kTableRows) r.info.ReadingCount = kTableRows;
             return TickFlow::Next;
         },
-        [r] {
-            const std::string table = ReadingsTable(r.station);
+        [r, table] { BuildReadingsTable(r.station, *table); return TickFlow::Next; },
+        [r, table] {
             r.panel.setText(TextBox::Status,
-                            kAcquiredReadings + std::string(kCrLf) + table + kCrLf);
+                            kAcquiredReadings + std::string(kCrLf) + *table + kCrLf);
             return TickFlow::Next;
         },
         [r] {

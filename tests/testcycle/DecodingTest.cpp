@@ -315,14 +315,17 @@ TEST_F(DecodingTest, ErrorsEndTheDecodingAsFailure) {
              SetChannel(h, 1, 1, 16, {});
          },
          {100, 0, 0, 0, 0}},
+        // Channel 0 a mA/V input whose last counts are disconnects: the trailing rule would
+        // show its box if it ran.
         {"mA/V span overflows single",
          [](TracerHeader& h) {
              h.Info.ChannelCount = 2;
+             h.RawReadings0 = {100, 65535, 65535, 0, 0};
              h.RawReadings1.assign(5, 100.0f);
-             SetChannel(h, 0, 5, 0, {});
+             SetChannel(h, 0, 6, 0, {});
              SetChannel(h, 1, 6, 1, {{1, 1}, {14, -3e38f}, {15, 3e38f}});
          },
-         {100, 0, 0, 0, 0}},
+         {0, 0, 0, 0, 0}},
         {"raw arrays shorter than the count",
          [](TracerHeader& h) {
              h.RawReadings0.resize(2);
@@ -350,9 +353,10 @@ TEST_F(DecodingTest, ReadingCountWithinTheSixteenBitIndex) {
         TracerHeader h = WithRaw(std::vector<float>(static_cast<std::size_t>(count), 7.0f));
         SetChannel(h, 0, 5, 0, {});
         EXPECT_EQ(DecodeReadings(h, panel), count == 32768);
-        if (count == 32768) {
-            EXPECT_EQ(h.Readings0[32767], 7.0f);
-        }
+        // The readings are sized either way; past the index's reach they all stay 0.
+        ASSERT_EQ(h.Readings0.size(), static_cast<std::size_t>(count) + 2);
+        EXPECT_EQ(h.Readings0[0], count == 32768 ? 7.0f : 0.0f);
+        EXPECT_EQ(h.Readings0[32767], count == 32768 ? 7.0f : 0.0f);
     }
 }
 

@@ -58,10 +58,12 @@ TEST(Download, FrameAndUnpacking) {
         DownloadRig rig(c.readings, c.channels);
         // Values of an earlier download are cleared by the sizing.
         rig.station.header.RawReadings1.assign(9, 5.0f);
+        const double start = rig.clock.now();
 
         EXPECT_EQ(ReadTracerData(rig.station), 0);
 
         ASSERT_EQ(rig.logReads().size(), 1u);
+        EXPECT_GE(rig.logReads()[0].time - start, 1.0) << "a second's pause before the request";
         EXPECT_EQ(rig.logReads()[0].bytes, c.frame);
         const TracerHeader& h = rig.station.header;
         EXPECT_EQ(h.RawReadings0, c.raw0);

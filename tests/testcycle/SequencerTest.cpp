@@ -314,8 +314,12 @@ TEST(Sequencer, StepOutsideTheCycleStopsTheTimer) {
         CycleRig rig;
         rig.panel.enableAll(false);
         rig.panel.setTimerEnabled(true);
+        rig.panel.setTimerInterval(1000);
         rig.window().TestStep = step;
+        rig.window().ErrLine = 9;
         rig.cycle.Tick();
+        EXPECT_EQ(rig.panel.timerInterval(), 1050) << "every tick sets the interval";
+        EXPECT_EQ(rig.window().ErrLine, 0) << "every tick starts at line 0";
         EXPECT_FALSE(rig.panel.timerEnabled());
         ExpectIdleButtons(rig);
         EXPECT_EQ(rig.panel.focus, Button::Test);
@@ -341,15 +345,22 @@ TEST(Sequencer, FailureHandlerReplacesTheStatusAndLogs) {
 }
 
 TEST(Sequencer, AfterAFailureTheTickGoesOnWithTheNextAction) {
-    // A tracer type that reads no log leaves no readings for the table of step 10.
+    // A tracer type that reads no log leaves one reading where the table of step 10 wants
+    // three: the table breaks off at its second row, and the next action still shows it,
+    // replacing the failure text.
     CycleRig rig;
     rig.cycle.StartClick();
     rig.runThroughStep(9);
     rig.station.header.TracerType = 0;
+    rig.station.header.Readings0 = {21.0f};
     rig.runUntilStopped();
 
+    const auto& history = rig.panel.textHistory.at(TextBox::Status);
+    EXPECT_NE(std::find(history.begin(), history.end(),
+                        "Unhandled Error in Test Routine\r\nSubscript out of range"),
+              history.end());
     EXPECT_EQ(rig.status(),
-              "Unhandled Error in Test Routine\r\nSubscript out of range"
+              "Acquired Readings:\r\n21.00°C\r\n\r\n"
               "Battery Remaining: 72.0 %\r\nFirmware Revision: P\r\n");
     EXPECT_EQ(rig.result(), "PASS");
     EXPECT_TRUE(rig.window().TestPassed);

@@ -164,6 +164,7 @@ TEST(Verdict, FailReasons) {
         CycleRig rig(c.scenario);
         rig.cycle.StartClick();
         rig.runThroughStep(9);
+        const double readBackStart = rig.clock.now();
         if (c.beforeReadBack) c.beforeReadBack(rig);
         rig.runUntilStopped();
 
@@ -176,7 +177,20 @@ TEST(Verdict, FailReasons) {
         ASSERT_GE(status.size(), ending.size());
         EXPECT_EQ(status.substr(status.size() - ending.size()), ending);
         EXPECT_EQ(rig.caption(), serial + " Results:");
-        EXPECT_EQ(rig.frames(CycleRig::IsLogRead).size(), c.logReads);
+        const auto logReads = rig.frames(CycleRig::IsLogRead);
+        EXPECT_EQ(logReads.size(), c.logReads);
+        // A failed read is repeated once, a second later. A download retries its request
+        // after 0.25 s itself and waits 1 s before its first request.
+        std::vector<SimCradle::WireWrite> headerReads;
+        for (const auto& w : rig.frames(CycleRig::IsHeaderRead)) {
+            if (w.time >= readBackStart) headerReads.push_back(w);
+        }
+        if (headerReads.size() == 4) {
+            EXPECT_GE(headerReads[2].time - headerReads[1].time, 1.0);
+        }
+        if (logReads.size() == 4) {
+            EXPECT_GE(logReads[2].time - logReads[1].time, 0.25 + 1.0 + 1.0);
+        }
     }
 }
 
