@@ -31,9 +31,6 @@ const char* const kRestoredText =
 const char* const kRestoreFailedText =
     "Memory Backup Restore FAIL!\r\nTry again or Contact the Factory\r\n";
 
-const char* const kBatteryQuestionStart = "Tracer ";
-const char* const kBatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
-const char* const kBatteryTitle = "Battery Change Inquiry";
 const char* const kBatteryResetDone = "Battery Reset Success.";
 const char* const kBatteryResetFailed = "Battery Reset Comm Fail; Aborting Test.";
 
@@ -50,7 +47,7 @@ struct PrepareState {
     bool backupPresent = false;
     MsgAnswer restoreAnswer = MsgAnswer::No;
     bool inquire = false;  // the battery inquiry is made in this cycle
-    MsgAnswer batteryAnswer = MsgAnswer::No;
+    bool newBattery = false;  // the operator answered Yes to the battery question
 };
 
 bool BackupCommand(const StepRefs& r, bool restore, bool backup, bool checkOnly) {
@@ -135,7 +132,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         // A header still corrupt is caught again by the read-back.
         [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
         [r, st] {
-            st->batteryAnswer = MsgAnswer::No;
+            st->newBattery = false;
             r.window.ErrLine = 2;
             return TickFlow::Next;
         },
@@ -148,9 +145,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             }
             st->inquire = true;
             if (r.info.StatusByte > kResetStatus) {
-                st->batteryAnswer = r.panel.showMessage(
-                    kBatteryQuestionStart + r.info.SerialNumber + kBatteryQuestionEnd,
-                    kBatteryTitle, MsgIcon::None, MsgButtons::YesNo);
+                st->newBattery = AskNewBattery(r.panel, r.info.SerialNumber);
             }
             return TickFlow::Next;
         },
@@ -159,7 +154,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
         [r, st] {
-            if (!st->inquire || st->batteryAnswer != MsgAnswer::Yes) return TickFlow::Next;
+            if (!st->inquire || !st->newBattery) return TickFlow::Next;
             if (BatteryVT3Reset(r.station) == 0) {
                 r.panel.setText(TextBox::Status, kBatteryResetDone);
                 return TickFlow::Next;
