@@ -17,7 +17,7 @@ const char* const kLineEnd = "\r\n";
 const char* const kVantoModel = "VANTO";
 const char* const kFilterAfterModel = " Firmware (*.hex*)";
 const char* const kFilterPattern = "*.hex";
-const char* const kFirstDialogName = "/*.hex";
+const char* const kFirstDialogName = "*.hex";  // in the program's folder
 const char* const kCanceled = "Firmware upgrade canceled by user.";
 const char* const kHexExtension = ".HEX";
 const char* const kInvalidBefore = "File is not a valid ";
@@ -66,14 +66,18 @@ void FirmwareUpgrade::Click() {
         reportFollowUpTest_ = false;
         cycle_.setCycleEndedHandler({});
     }
+    // A test run started just before (its first step comes 1.05 s after the click) must not
+    // send its frames in the middle of the upload.
+    panel.setTimerEnabled(false);
     EnableButtons(panel, false);
     panel.setEnabled(Button::UpgradeFirmware, false);
 
     FileDialogRequest request;
     request.filterDescription = model + kFilterAfterModel;
     request.filterPattern = kFilterPattern;
+    // The folder and the wildcard name are joined with the system's own separator.
     request.fileName =
-        fileName_.empty() ? station_.programFolder.u8string() + kFirstDialogName : fileName_;
+        fileName_.empty() ? (station_.programFolder / kFirstDialogName).u8string() : fileName_;
     const std::optional<std::string> choice = panel.chooseFile(request);
     if (!choice) {
         panel.setText(TextBox::Status, kCanceled);
@@ -110,9 +114,9 @@ void FirmwareUpgrade::Click() {
 
     if (station_.window.FirmwareLoaded) {
         Delay(station_.clock, kBeforeTest);
+        cycle_.StartClick();
         reportFollowUpTest_ = true;
         cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
-        cycle_.StartClick();
         panel.setEnabled(Button::UpgradeFirmware, false);
     } else {
         panel.setText(TextBox::Status, kNotLoaded);

@@ -64,6 +64,9 @@ void TestCycle::StartClick() {
         startPending_ = true;
         return;
     }
+    // A cycle-ended handler belongs to the cycle started just before it was installed; a new
+    // start drops it.
+    cycleEnded_ = nullptr;
     OperatorState& w = station_.window;
     Panel& panel = station_.panel;
     try {

@@ -31,9 +31,9 @@ public:
 
     bool tickRunning() const { return tickRunning_; }
 
-    // Called when a cycle ends with PASS (true) or through FailTest (false), after the tick that
-    // ended it. The firmware upgrade installs it to report how the tracer tested after its load;
-    // it removes it itself.
+    // Called when the cycle started last ends with PASS (true) or through FailTest (false), after
+    // the tick that ended it; the next start removes it. The firmware upgrade installs it right
+    // after starting the test run that follows a load, to report how the tracer tested.
     void setCycleEndedHandler(std::function<void(bool passed)> handler) {
         cycleEnded_ = std::move(handler);
     }

@@ -141,6 +141,8 @@ class RefusedFile : public UpgradeFixture, public ::testing::WithParamInterface<
 TEST_P(RefusedFile, EndsTheLoadWithoutABlock) {
     const RefusedFileCase& c = GetParam();
     choose(sim.folder.write("firmware.hex", c.content()).string());
+    // Left from an earlier load; every load starts without it.
+    sim.station.window.FirmwareLoaded = true;
 
     upgrade.Click();
 
@@ -151,6 +153,9 @@ TEST_P(RefusedFile, EndsTheLoadWithoutABlock) {
     EXPECT_EQ(sim.panel.messages[0].title, c.title);
     EXPECT_EQ(sim.panel.messages[0].text, c.text);
     EXPECT_EQ(sim.panel.messages[0].icon, MsgIcon::Critical);
+    // The serial number is shown before the load begins.
+    EXPECT_EQ(sim.panel.textHistory[TextBox::SN],
+              std::vector<std::string>{sim.station.window.SavedSerialNumber});
     expectLoadFailedState();
 }
 

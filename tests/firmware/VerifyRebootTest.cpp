@@ -27,7 +27,14 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Read-back
 
-enum class ReadBackFault { None, ByteChanged, WrongChecksum, OneByteShort };
+enum class ReadBackFault {
+    None,
+    ByteChanged,
+    WrongChecksum,
+    OneByteShort,
+    NoChecksum,
+    LastByteMissing,
+};
 
 struct ReadBackCase {
     const char* label;
@@ -53,6 +60,8 @@ protected:
             bytes.push_back(static_cast<std::uint8_t>((sum >> 8) & 0xFF));
             if (fault == ReadBackFault::WrongChecksum) bytes[bytes.size() - 2] ^= 0x01;
             if (fault == ReadBackFault::OneByteShort) bytes.erase(bytes.begin());
+            if (fault == ReadBackFault::NoChecksum) bytes.resize(bytes.size() - 2);
+            if (fault == ReadBackFault::LastByteMissing) bytes.resize(bytes.size() - 3);
             return std::optional<SimAnswer>(SimAnswer{bytes});
         });
     }
@@ -60,6 +69,12 @@ protected:
 
 TEST_P(ReadBack, ComparesTheBytesThatArrived) {
     const ReadBackCase& c = GetParam();
+    if (c.fault == ReadBackFault::LastByteMissing) {
+        // The missing byte is 0x00, like the receive buffer beyond the bytes that arrived.
+        std::vector<std::uint8_t> image = hexfiles::RandomImage(kImageSize, 21);
+        image.back() = 0x00;
+        chooseHandMadeFile(image, 0x8000);
+    }
     if (c.fault == ReadBackFault::ByteChanged) {
         tracer.corruptReadBack(100);  // the checksum still fits the changed byte
     } else if (c.fault != ReadBackFault::None) {
@@ -68,7 +83,12 @@ TEST_P(ReadBack, ComparesTheBytesThatArrived) {
 
     upgrade.Click();
 
-    EXPECT_EQ(frames('R').size(), c.readFrames);
+    const auto reads = frames('R');
+    ASSERT_EQ(reads.size(), c.readFrames);
+    if (reads.size() == 2) {
+        // The answer's 642 bytes at 14400 baud, then 1 s before the second try.
+        EXPECT_GE(reads[1].time - reads[0].time, 642 * 10 / 14400.0 + 1.0);
+    }
     EXPECT_EQ(sim.station.window.FirmwareLoaded, c.verified);
     EXPECT_EQ(statusWasShown(kNotVerified), !c.verified);
     if (!c.verified) {
@@ -86,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadBackCase{"byte_changed", ReadBackFault::ByteChanged, false, 1},
                       // The right bytes with a wrong checksum: tried twice, and still verified.
                       ReadBackCase{"wrong_checksum", ReadBackFault::WrongChecksum, true, 2},
-                      ReadBackCase{"one_byte_short", ReadBackFault::OneByteShort, false, 2}),
+                      ReadBackCase{"one_byte_short", ReadBackFault::OneByteShort, false, 2},
+                      // Every image byte but no checksum: enough bytes arrived, and they match.
+                      ReadBackCase{"no_checksum", ReadBackFault::NoChecksum, true, 2},
+                      // Every byte that arrived matches, but the last image byte is missing.
+                      ReadBackCase{"last_byte_missing", ReadBackFault::LastByteMissing, false, 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(VerifyReboot, StatusLinesLeadToTheReboot) {
@@ -101,6 +125,22 @@ TEST_F(VerifyReboot, StatusLinesLeadToTheReboot) {
     ASSERT_EQ(loadMode.size(), 2u);
     EXPECT_GT(reboot[0].time - read[0].time, 2.0);
     EXPECT_GT(loadMode[1].time - reboot[0].time, 5.0);
+}
+
+TEST_F(VerifyReboot, NextLoadSendsItsOwnBlockCount) {
+    // A reboot left unacknowledged keeps the count of its blocks...
+    tracer.leaveRebootUnanswered(2);
+    upgrade.Click();
+    ASSERT_EQ(sim.station.window.BlocksLoaded, 11);
+    ASSERT_TRUE(sim.panel.isEnabled(Button::UpgradeFirmware));
+
+    // ...until the next load starts counting from 0 again.
+    sim.cradle.clearRecord();
+    upgrade.Click();
+    const auto reboots = frames('Z');
+    ASSERT_EQ(reboots.size(), 1u);
+    EXPECT_EQ(reboots[0].bytes, Bytes({0x55, 0x21, 0x5A, 0x0A, 'N', 'E', 'W', 'F', 'W', 11, 0}));
+    EXPECT_TRUE(sim.station.window.FirmwareLoaded);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,8 +172,11 @@ TEST_P(Reboot, NeedsExactlyReset) {
         EXPECT_EQ(r.bytes, Bytes({0x55, 0x21, 0x5A, 0x0A, 'N', 'E', 'W', 'F', 'W', 11, 0}));
     }
     if (reboots.size() == 2) {
-        // 5 s wait, up to 10 s for the answer, 2 s before the second try.
-        EXPECT_GE(reboots[1].time - reboots[0].time, 5.0 + 2.0);
+        // 5 s wait, the read (the echo is in the queue, so it does not wait for its time-out),
+        // 2 s before the second try and its lone 0xFF.
+        const double waits = 5.0 + 2.0 + 0.02;
+        EXPECT_GE(reboots[1].time - reboots[0].time, waits);
+        EXPECT_LT(reboots[1].time - reboots[0].time, waits + 1.0);
     }
     ASSERT_EQ(sim.panel.messages.size(), 1u);
     EXPECT_EQ(sim.panel.messages[0].icon, MsgIcon::None);

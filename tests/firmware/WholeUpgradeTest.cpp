@@ -138,4 +138,51 @@ TEST_F(UpgradeFixture, ProgressPercentRoundsHalfToEven) {
     EXPECT_EQ(lines[383], "Block Load OK: 24576 of 25600\t96.00 % Complete.");
 }
 
+TEST_F(UpgradeFixture, ProtocolWaitsSeparateTheFrames) {
+    chooseHandMadeFile(hexfiles::RandomImage(640, 8), 0x8000);
+    upgrade.Click();
+    runFollowUpTest();
+
+    const auto loadMode = frames('Q'), blocks = frames('W'), readBack = frames('R'),
+               reboot = frames('Z');
+    ASSERT_EQ(loadMode.size(), 2u);
+    ASSERT_FALSE(blocks.empty());
+    ASSERT_EQ(readBack.size(), 1u);
+    ASSERT_EQ(reboot.size(), 1u);
+    // The follow-up test's first frame: the header read with the plain lead.
+    double testStart = -1;
+    for (const auto& w : sim.cradle.writes()) {
+        if (w.time > loadMode[1].time && w.bytes.size() == 8 && w.bytes[0] == 0xFF &&
+            w.bytes[2] == 'R') {
+            testStart = w.time;
+            break;
+        }
+    }
+    ASSERT_GE(testStart, 0.0);
+
+    // Each gap is the waits between the two frames plus the exchange of the first one: its
+    // answer on the wire at 14400 baud (ten bits a byte) and the 0.25 s of quiet that ends it.
+    auto exchange = [](int answerBytes) { return answerBytes * 10 / 14400.0 + 0.25; };
+    struct Gap {
+        const char* between;
+        double from, to;
+        double least;
+    };
+    const Gap gaps[] = {
+        // 0.5 s after "Importing and Parsing...", 1.0 s after "File Imported...", the lone 0xFF.
+        {"load mode, first block", loadMode[0].time, blocks.front().time,
+         exchange(2) + 0.5 + 1.0 + 0.02},
+        // 1.0 s after "... verified OK.", 1.0 s after "Re-Booting Tracer", the lone 0xFF.
+        {"read-back, reboot", readBack[0].time, reboot[0].time, exchange(642) + 1.0 + 1.0 + 0.02},
+        // 5.0 s before the answer is read, the lone 0xFF before the load-mode frame.
+        {"reboot, load mode off", reboot[0].time, loadMode[1].time, exchange(5) + 5.0 + 0.02},
+        // 0.5 s before the test starts, then its first tick 1.05 s later.
+        {"load mode off, test", loadMode[1].time, testStart, exchange(2) + 0.5 + 1.05},
+    };
+    for (const Gap& g : gaps) {
+        EXPECT_GE(g.to - g.from, g.least) << g.between;
+        EXPECT_LT(g.to - g.from, g.least + 0.5) << g.between;
+    }
+}
+
 }  // namespace

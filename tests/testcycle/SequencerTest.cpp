@@ -441,13 +441,14 @@ TEST(Sequencer, CycleEndedHandler) {
         CycleRig rig(c.scenario);
         std::vector<bool> ends;
         std::vector<std::int16_t> steps;
-        // The handler removes itself, as the firmware upgrade does.
+        // Installed right after the start, as the firmware upgrade does; the next start
+        // removes it, so the second cycle is not reported.
+        rig.cycle.StartClick();
         rig.cycle.setCycleEndedHandler([&](bool passed) {
             ends.push_back(passed);
             steps.push_back(rig.window().TestStep);
-            rig.cycle.setCycleEndedHandler({});
         });
-        rig.runCycle();
+        rig.runUntilStopped();
         rig.runCycle();
         EXPECT_EQ(ends, c.ends);
         EXPECT_FALSE(steps.empty());
