@@ -89,8 +89,10 @@ void SimByteStream::disconnect(double time) {
     toPc_.clear();
     answers_.clear();
     splitter_.reset();
-    toCradleFree_ = std::max(toCradleFree_, time);
-    toPcFree_ = std::max(toPcFree_, time);
+    // The bytes that kept either line busy are gone with the cable, so both lines are free now:
+    // after a replug nothing queues behind an answer that was lost on the way.
+    toCradleFree_ = time;
+    toPcFree_ = time;
 }
 
 void SimByteStream::reconnect() {

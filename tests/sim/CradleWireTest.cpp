@@ -157,6 +157,34 @@ TEST(CradleWire, ABrokenOffFrameIsAbandonedAfterAPause) {
     EXPECT_EQ(all, Concat(Concat(frame, {'H', 'V'}), WithSum({header[0], header[1]})));
 }
 
+TEST(CradleWire, AfterAReplugNothingWaitsBehindBytesLostWithTheCable) {
+    // A long answer on its way back, or a long write still going out, is lost when the cradle is
+    // pulled; once it is plugged in again a frame is echoed and answered at once.
+    struct Case {
+        const char* what;
+        Bytes inFlight;
+    };
+    const Case cases[] = {
+        {"answer coming back", Read(0x0000, 4000)},  // about 2.8 s of answer
+        {"bytes going out", Bytes(3000, 0x00)},       // about 2.1 s of writing, no frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimRig rig;
+        rig.open();
+        rig.write(c.inFlight);
+        rig.clock.advance(0.2);
+        rig.cradle.setPlugged(false);
+        rig.cradle.setPlugged(true);
+        EXPECT_EQ(rig.cradle.FT_Close(rig.handle), ft::OK);
+        rig.open();
+        const Bytes frame = Read(0x0000, 2);
+        rig.write(frame);
+        const Bytes header = rig.tracer().header();
+        EXPECT_EQ(rig.collect(0.5), Concat(Concat(frame, {'H', 'V'}), WithSum({header[0], header[1]})));
+    }
+}
+
 TEST(CradleWire, BytesThatArriveWhileClosedAreGoneAtTheNextOpen) {
     SimRig rig;
     rig.open();

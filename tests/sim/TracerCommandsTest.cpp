@@ -172,6 +172,52 @@ TEST(TracerCommands, CradleFaultKnobsApplyToTheNextAnswersOnly) {
     EXPECT_EQ(rig.transact(frame), good);
 }
 
+TEST(TracerCommands, KnobsArmedTogetherEachCoverTheNextAnswers) {
+    SimRig rig;
+    rig.open();
+    const Bytes header = rig.tracer().header();
+    const Bytes good = WithSum(Bytes(header.begin(), header.begin() + 6));
+    const Bytes frame = Read(0, 6);
+
+    // The dropped answer is also the one the garble knob was armed for.
+    rig.cradle.dropAnswers(1);
+    rig.cradle.garbleAnswers(1);
+    EXPECT_TRUE(rig.transact(frame).empty());
+    EXPECT_EQ(rig.transact(frame), good);
+
+    // Two short answers, the first of them lost as well.
+    rig.cradle.truncateAnswers(2, 2);
+    rig.cradle.dropAnswers(1);
+    EXPECT_TRUE(rig.transact(frame).empty());
+    EXPECT_EQ(rig.transact(frame), Bytes(good.begin(), good.end() - 2));
+    EXPECT_EQ(rig.transact(frame), good);
+}
+
+TEST(TracerCommands, AddressesAtTheTopOfMemoryWrapToTheBottom) {
+    SimRig rig("needs-upgrade");
+    rig.open();
+    auto& memory = rig.tracer().memory();
+    memory[0xFFFE] = 0x11;
+    memory[0xFFFF] = 0x22;
+    EXPECT_EQ(rig.transact(Read(0xFFFE, 4, Alt)), WithSum({0x11, 0x22, memory[0], memory[1]}));
+
+    const Bytes data = {1, 2, 3, 4};
+    EXPECT_EQ(rig.transact(Write(0xFFFF, data, Alt)), Ack(Sum(data)));
+    EXPECT_EQ(Bytes({memory[0xFFFF], memory[0], memory[1], memory[2]}), data);
+
+    // A firmware block that runs past 0xFFFF, and its read-back. The block frame takes longer
+    // than 0.03 s to go out, so its echo is taken up to the end-of-echo mark.
+    EXPECT_EQ(rig.transact(LoadMode(0x00)), Ack(0));
+    Bytes block(64);
+    for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>(0x80 + i);
+    const Bytes blockFrame = Write(0xFFE0, block, Alt);
+    rig.purge();
+    rig.write(blockFrame);
+    EXPECT_EQ(rig.collect(1.0), Concat(Concat(blockFrame, {'H', 'V'}), Ack(Sum(block))));
+    EXPECT_EQ(rig.transact(Read(0xFFE0, 64, Alt)), WithSum(block));
+    EXPECT_EQ(rig.tracer().firmware()[0x001F], block[63]);
+}
+
 TEST(TracerCommands, UnansweredFramesDoNotUseUpAFaultKnob) {
     SimRig rig("alt-lead-only");
     rig.open();
