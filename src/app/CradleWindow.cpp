@@ -16,7 +16,16 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Fault { Drop, DelayAnswer, Garble, Truncate };
+enum Fault { Drop, DelayAnswer, Garble, Truncate, FailCall, UnplugAfterFrames };
+
+// The driver calls a fault can make fail.
+const char* const DriverCalls[] = {
+    "FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open",      "FT_Close",
+    "FT_SetBaudRate",      "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
+    "FT_ClrDtr",           "FT_SetRts",            "FT_ClrRts",    "FT_GetModemStatus",
+    "FT_GetQueueStatus",   "FT_Purge",             "FT_Read",      "FT_Write",
+    "FT_Reload",           "FT_Rescan",
+};
 }  // namespace
 
 CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent)
@@ -55,14 +64,19 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(plug, &QPushButton::clicked, this, [this] { setPlugged(true); });
     connect(unplug, &QPushButton::clicked, this, [this] { setPlugged(false); });
 
-    auto* faultBox = new QGroupBox("Fault in the next answers", this);
+    auto* faultBox = new QGroupBox("Fault", this);
     auto* faultLayout = new QFormLayout(faultBox);
     fault_ = new QComboBox(faultBox);
     fault_->setObjectName("faultKind");
-    fault_->addItem("drop", Drop);
-    fault_->addItem("delay", DelayAnswer);
-    fault_->addItem("garble", Garble);
-    fault_->addItem("truncate", Truncate);
+    fault_->addItem("drop the next answers", Drop);
+    fault_->addItem("delay the next answers", DelayAnswer);
+    fault_->addItem("garble the next answers", Garble);
+    fault_->addItem("truncate the next answers", Truncate);
+    fault_->addItem("fail the next driver calls", FailCall);
+    fault_->addItem("unplug after the next frames", UnplugAfterFrames);
+    call_ = new QComboBox(faultBox);
+    call_->setObjectName("faultCall");
+    for (const char* call : DriverCalls) call_->addItem(call);
     count_ = new QSpinBox(faultBox);
     count_->setObjectName("faultCount");
     count_->setRange(1, 1000);
@@ -75,8 +89,9 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     auto* arm = new QPushButton("Arm", faultBox);
     arm->setObjectName("armFault");
     faultLayout->addRow("Fault", fault_);
-    faultLayout->addRow("Answers", count_);
+    faultLayout->addRow("How many", count_);
     faultLayout->addRow("Delay", delay_);
+    faultLayout->addRow("Driver call", call_);
     faultLayout->addRow(arm);
     layout->addWidget(faultBox);
     connect(arm, &QPushButton::clicked, this, &CradleWindow::armFault);
@@ -112,8 +127,18 @@ void CradleWindow::armFault() {
         case DelayAnswer: cradle_.delayAnswers(count, delay_->value()); break;
         case Garble: cradle_.garbleAnswers(count); break;
         case Truncate: cradle_.truncateAnswers(count); break;
+        case FailCall:
+            cradle_.failCall(call_->currentText().toStdString(), count);
+            showState(QString("Armed: %1 fails the next %2 time(s).")
+                          .arg(call_->currentText())
+                          .arg(count));
+            return;
+        case UnplugAfterFrames:
+            cradle_.unplugAfterFrames(count);
+            showState(QString("Armed: unplug after the next %1 frame(s).").arg(count));
+            return;
     }
-    showState(QString("Armed: %1 for the next %2 answer(s).").arg(fault_->currentText()).arg(count));
+    showState(QString("Armed: %1 (%2).").arg(fault_->currentText()).arg(count));
 }
 
 void CradleWindow::showState(const QString& event) {

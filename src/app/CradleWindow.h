@@ -11,7 +11,8 @@ class QSpinBox;
 class SimCradle;
 
 // The demo's "Virtual cradle": puts a scenario's tracer in the simulated cradle, plugs and
-// unplugs the interface, and arms a fault for the next answers.
+// unplugs the interface, and arms a fault: for the next answers, the next driver calls, or an
+// unplugging after the next frames.
 class CradleWindow : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ private:
     LocalTime& localTime_;
     QListWidget* scenarios_ = nullptr;
     QComboBox* fault_ = nullptr;
+    QComboBox* call_ = nullptr;
     QSpinBox* count_ = nullptr;
     QDoubleSpinBox* delay_ = nullptr;
     QLabel* state_ = nullptr;

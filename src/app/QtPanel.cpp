@@ -149,6 +149,9 @@ std::optional<std::string> QtPanel::chooseFile(const FileDialogRequest& request)
     QFileDialog dialog(c_.window, QString(), setup.folder, setup.nameFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // The filter is shown by its description alone, "VANTO Firmware (*.hex*)"; the pattern
+    // after it still selects the files.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

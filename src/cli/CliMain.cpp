@@ -14,10 +14,14 @@
 #include "sim/SimCradle.h"
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <system_error>
 
 namespace {
+
+constexpr int ExitUsage = 2;
 
 int ListScenarios(std::ostream& out) {
     for (const auto& s : Scenarios()) out << s.name << "  " << s.description << '\n';
@@ -31,28 +35,49 @@ bool KnownScenario(const std::string& name) {
     return false;
 }
 
+const char* const SettingsFileName = "Interface.ini";
+
+// An "Interface.ini" that is there but cannot be read would leave the run on the defaults
+// without a word: that is a settings error. A missing file simply means the defaults.
+std::string UnreadableSettings(const std::filesystem::path& programFolder) {
+    const std::filesystem::path file = programFolder / SettingsFileName;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return std::string();
+    if (ec || status.type() != std::filesystem::file_type::regular ||
+        !std::ifstream(file, std::ios::binary)) {
+        return file.string() + " cannot be read.";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-            std::istream& in, const std::filesystem::path& programFolder) {
+            std::istream& in, const std::filesystem::path& programFolder,
+            const CliConsole& console) {
     CliParseResult parsed = ParseCliArguments(args);
     if (parsed.helpShown) {
         out << parsed.message;
         return 0;
     }
     CliRequest& request = parsed.request;
-    ConsolePanel panel(out, in, request.panel);
-    if (!parsed.ok) {
-        err << "tracer-cli: " << parsed.message << '\n';
-        panel.printEnd(2);
-        return 2;
-    }
+    ConsolePanel::Options& options = request.panel;
+    options.interactive = console.inputIsTerminal;
+    options.progressOnOneLine =
+        console.outputIsTerminal && options.format == ConsolePanel::Format::Text;
+    options.awaitInput = console.awaitInput;
+    if (options.format == ConsolePanel::Format::Json) options.prompt = &err;
+    ConsolePanel panel(out, in, options);
+    const auto usageError = [&](const std::string& message) {
+        err << "tracer-cli: " << message << '\n';
+        panel.printEnd(ExitUsage);
+        return ExitUsage;
+    };
+    if (!parsed.ok) return usageError(parsed.message);
     if (request.listScenarios) return ListScenarios(out);
     if (request.scenario && !KnownScenario(*request.scenario)) {
-        err << "tracer-cli: unknown scenario '" << *request.scenario
-            << "' (see --list-scenarios)\n";
-        panel.printEnd(2);
-        return 2;
+        return usageError("unknown scenario '" + *request.scenario + "' (see --list-scenarios)");
     }
 
     // The clock: real time, or virtual time for the simulated tracer when asked.
@@ -72,10 +97,26 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         LoadScenario(*cradle, *request.scenario, localTime.now());
         driver = std::move(cradle);
     } else {
+        const std::string unreadable = UnreadableSettings(programFolder);
+        if (!unreadable.empty()) return usageError(unreadable);
         ErrorLog settingsLog(programFolder, localTime);
         InterfaceSettings settings = ReadInterfaceSettings(programFolder, settingsLog);
-        if (request.port) settings.port = *request.port;
-        if (request.description) settings.description = *request.description;
+        if (request.port) {
+            // The port names a serial device: the vendor library cannot use it.
+            if (settings.driver == InterfaceSettings::Driver::D2xx) {
+                return usageError("--port needs the serial driver, but " +
+                                  std::string(SettingsFileName) + " sets Driver=d2xx.");
+            }
+            settings.driver = InterfaceSettings::Driver::Serial;
+            settings.port = *request.port;
+        }
+        if (request.description) {
+            if (settings.port.empty() || settings.driver == InterfaceSettings::Driver::D2xx) {
+                return usageError("--description names the serial port given by --port or by "
+                                  "Port= in " + std::string(SettingsFileName) + ".");
+            }
+            settings.description = *request.description;
+        }
         productIdBase = settings.productIdBase;
         driver = CreateDriver(settings, settingsLog);
     }

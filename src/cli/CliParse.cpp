@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+namespace {
+// Whether the arguments ask for JSON, for an error found before the parser reached --json.
+bool JsonAsked(const std::vector<std::string>& args) {
+    return std::find(args.begin(), args.end(), "--json") != args.end();
+}
+}  // namespace
+
 CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     CliParseResult result;
     CliRequest& r = result.request;
@@ -13,9 +20,11 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
 
     std::string port, description, scenario;
     bool yes = false, no = false, json = false;
-    app.add_option("--port", port, "Use this serial device as the only interface");
-    app.add_option("--description", description, "The description reported for --port");
-    app.add_option("--simulate", scenario, "Use the simulated tracer with this scenario");
+    auto* portOpt = app.add_option("--port", port, "Use this serial device as the only interface");
+    auto* descriptionOpt =
+        app.add_option("--description", description, "The description reported for --port");
+    auto* scenarioOpt =
+        app.add_option("--simulate", scenario, "Use the simulated tracer with this scenario");
     app.add_flag("--virtual-time", r.virtualTime,
                  "With --simulate: run in virtual time (waits cost nothing)");
     auto* yesOpt = app.add_flag("--yes", yes, "Answer Yes to every question");
@@ -40,13 +49,15 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         return result;
     } catch (const CLI::ParseError& e) {
         result.message = e.what();
+        if (JsonAsked(args)) r.panel.format = ConsolePanel::Format::Json;
         return result;
     }
 
     if (!app.get_subcommands().empty()) r.command = app.get_subcommands().front()->get_name();
-    if (!port.empty()) r.port = port;
-    if (!description.empty()) r.description = description;
-    if (!scenario.empty()) r.scenario = scenario;
+    // Given options override the settings file, also when they are empty.
+    if (portOpt->count() > 0) r.port = port;
+    if (descriptionOpt->count() > 0) r.description = description;
+    if (scenarioOpt->count() > 0) r.scenario = scenario;
     r.panel.format = json ? ConsolePanel::Format::Json : ConsolePanel::Format::Text;
     r.panel.answer = yes ? ConsolePanel::Answer::Yes
                          : (no ? ConsolePanel::Answer::No : ConsolePanel::Answer::Ask);
@@ -64,8 +75,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         result.message = "--virtual-time needs --simulate SCENARIO.";
         return result;
     }
-    if (r.scenario && r.port) {
-        result.message = "--simulate and --port cannot be used together.";
+    if (r.scenario && (r.port || r.description)) {
+        result.message = std::string("--simulate and ") + (r.port ? "--port" : "--description") +
+                         " cannot be used together.";
         return result;
     }
     result.ok = true;

@@ -21,9 +21,9 @@ constexpr int ExitFailed = 1;
 constexpr int ExitNoInterface = 3;
 constexpr int ExitInterrupted = 130;
 
-// The result reported when an upgrade ends before its test run (file refused, backup failed,
-// load failed): the window's result box would still show Identify's verdict.
-const char* const UpgradeNotDone = "FAIL";
+// The result reported when an upgrade ends before its test run (no upgrade offered, file
+// refused, backup failed, load failed).
+const char* const NotUpgraded = "FAIL";
 
 bool EndedWell(const ConsolePanel& panel) {
     const std::string result = panel.text(TextBox::Result);
@@ -39,12 +39,17 @@ bool EndedWell(const ConsolePanel& panel) {
     std::exit(ExitInterrupted);
 }
 
-// Runs the test timer as the window's timer would: a tick every interval while it is enabled.
+// How close to its due time a tick may come; real waits are not finer than this.
+constexpr double TickSlack = 0.001;
+
+// Runs the test timer as the window's timer would: while it is enabled, a tick each time one
+// falls due on the clock.
 void DriveTimer(Station& station, ConsolePanel& panel) {
     while (panel.timerEnabled()) {
-        Delay(station.clock, static_cast<float>(panel.timerInterval()) / 1000.0f);
+        const double wait = panel.nextTickDue() - station.clock.now();
+        if (wait > TickSlack) Delay(station.clock, static_cast<float>(wait));
         if (InterruptRequested()) EndInterrupted(station, panel);
-        panel.fireTimer();
+        if (station.clock.now() + TickSlack >= panel.nextTickDue()) panel.fireTimer();
     }
 }
 
@@ -54,6 +59,14 @@ int Finish(ConsolePanel& panel, int status) {
     return status;
 }
 
+// Ends an upgrade that did not reach its test run: the result box would still show
+// Identify's verdict, which is not the upgrade's.
+int UpgradeNotDone(ConsolePanel& panel) {
+    panel.setText(TextBox::Result, NotUpgraded);
+    panel.setResultColour(colours::Red);
+    return Finish(panel, ExitFailed);
+}
+
 }  // namespace
 
 int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
@@ -61,6 +74,8 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
                     const std::filesystem::path& programFolder, std::uint16_t productIdBase) {
     Station station(clock, panel, localTime, driver, programFolder, productIdBase);
     station.log.setOpenForms({});
+    panel.useClock(clock);
+    panel.setInterruptHandler([&] { EndInterrupted(station, panel); });
 
     // Real-time waits sleep in short slices so that Ctrl-C is answered at once.
     InstallInterruptHandler();
@@ -98,17 +113,12 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
         // that enables it.
         IdentifyTracer(station);
         if (!EndedWell(panel) || !panel.isEnabled(Button::UpgradeFirmware)) {
-            return Finish(panel, ExitFailed);
+            return UpgradeNotDone(panel);
         }
         FirmwareUpgrade upgrade(station, cycle);
         upgrade.Click();
-        // Only a completed load starts the test run; a refused file, a failed backup or a
-        // failed load leave Identify's result in the box, which is not the upgrade's outcome.
-        if (!panel.timerEnabled()) {
-            panel.setText(TextBox::Result, UpgradeNotDone);
-            panel.setResultColour(colours::Red);
-            return Finish(panel, ExitFailed);
-        }
+        // Only a completed load starts the test run.
+        if (!panel.timerEnabled()) return UpgradeNotDone(panel);
         DriveTimer(station, panel);
     }
     return Finish(panel, EndedWell(panel) ? ExitSuccess : ExitFailed);

@@ -1,7 +1,11 @@
 #include "cli/ConsolePanel.h"
 
+#include "base/Clock.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <istream>
 #include <sstream>
 #include <vector>
@@ -27,6 +31,56 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool EndsWithLineBreak(const std::string& text) {
+    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// The lines of the status box that someone who read the earlier text has not seen yet: what
+// was appended (with the last old line again when the appended text continued it), what was put
+// in front (with the first old line again when the new text ran into it), or the whole text when
+// it was replaced.
+std::vector<std::string> NewStatusLines(const std::string& before, const std::string& after) {
+    if (before.empty()) return SplitLines(after);
+    if (StartsWith(after, before)) {
+        const std::vector<std::string> old = SplitLines(before);
+        const std::vector<std::string> all = SplitLines(after);
+        std::size_t keep = std::min(old.size(), all.size());
+        if (keep > 0 && all[keep - 1] != old[keep - 1]) --keep;
+        return std::vector<std::string>(all.begin() + static_cast<long>(keep), all.end());
+    }
+    if (EndsWith(after, before)) {
+        const std::string front = after.substr(0, after.size() - before.size());
+        if (EndsWithLineBreak(front)) return SplitLines(front);
+        const std::vector<std::string> all = SplitLines(after);
+        const std::size_t shown = std::min(SplitLines(front).size(), all.size());
+        return std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(shown));
+    }
+    return SplitLines(after);
+}
+
+// A message box text as lines of the terminal: each line break one new line, none at the end.
+std::string PlainLines(const std::string& text) {
+    std::string plain;
+    const std::vector<std::string> lines = SplitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) plain += '\n';
+        plain += lines[i];
+    }
+    return plain;
+}
+
+std::string Trimmed(const std::string& text) {
+    const char* const blanks = " \t\r\n";
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos) return std::string();
+    return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
 }
 
 const char* IconName(MsgIcon icon) { return icon == MsgIcon::Critical ? "critical" : "none"; }
@@ -69,12 +123,13 @@ void ConsolePanel::setText(TextBox box, const std::string& text) {
             printStatusChange(before, text);
             break;
         case TextBox::SN:
-            if (text.empty()) break;
-            endProgressLine();
+            // Scripts follow the box through every change; people are not shown it emptied.
             if (options_.format == Format::Json) {
                 out_ << Json({{"event", "serial"}, {"text", text}}) << '\n';
-            } else {
+            } else if (!text.empty()) {
+                wipeProgressLine();
                 out_ << "Tracer: " << text << '\n';
+                redrawProgressLine();
             }
             break;
         case TextBox::Result:
@@ -84,34 +139,31 @@ void ConsolePanel::setText(TextBox box, const std::string& text) {
 }
 
 void ConsolePanel::printStatusChange(const std::string& before, const std::string& after) {
-    endProgressLine();
     if (options_.format == Format::Json) {
         out_ << Json({{"event", "status"}, {"text", after}}) << '\n';
         return;
     }
-    // Text mode prints the lines that are new: what was appended, or the whole text when it
-    // was replaced or something was put in front.
-    std::vector<std::string> lines;
-    if (!before.empty() && StartsWith(after, before)) {
-        std::vector<std::string> old = SplitLines(before);
-        std::vector<std::string> all = SplitLines(after);
-        // The last old line may have been continued by the appended text.
-        std::size_t keep = old.size();
-        if (keep > 0 && keep <= all.size() && all[keep - 1] != old[keep - 1]) --keep;
-        lines.assign(all.begin() + static_cast<long>(std::min(keep, all.size())), all.end());
-    } else {
-        lines = SplitLines(after);
-    }
+    const std::vector<std::string> lines = NewStatusLines(before, after);
+    if (lines.empty()) return;
+    wipeProgressLine();
     for (const auto& line : lines) out_ << line << '\n';
+    redrawProgressLine();
 }
 
-MsgAnswer ConsolePanel::ask(const std::string& text) {
+MsgAnswer ConsolePanel::ask(const std::string& question) {
     if (options_.answer == Answer::Yes) return MsgAnswer::Yes;
     if (options_.answer == Answer::No || !options_.interactive) return MsgAnswer::No;
+    std::ostream& prompt = options_.prompt ? *options_.prompt : out_;
     for (;;) {
-        out_ << text << " [y/n] " << std::flush;
-        std::string reply;
-        if (!std::getline(in_, reply)) return MsgAnswer::No;
+        prompt << question << " [y/n] " << std::flush;
+        if (options_.awaitInput && !options_.awaitInput()) {
+            prompt << '\n' << std::flush;
+            if (onInterrupt_) onInterrupt_();
+            return MsgAnswer::No;
+        }
+        std::string line;
+        if (!std::getline(in_, line)) return MsgAnswer::No;
+        const std::string reply = Trimmed(line);
         if (reply == "y" || reply == "Y" || reply == "yes" || reply == "Yes") return MsgAnswer::Yes;
         if (reply == "n" || reply == "N" || reply == "no" || reply == "No") return MsgAnswer::No;
     }
@@ -119,11 +171,17 @@ MsgAnswer ConsolePanel::ask(const std::string& text) {
 
 MsgAnswer ConsolePanel::showMessage(const std::string& text, const std::string& title,
                                     MsgIcon icon, MsgButtons buttons) {
-    endProgressLine();
+    wipeProgressLine();
+    const std::string shown = '[' + title + "] " + PlainLines(text);
     MsgAnswer answer = MsgAnswer::Ok;
     if (buttons == MsgButtons::YesNo) {
-        if (options_.format == Format::Text) out_ << '[' << title << "] " << text << '\n';
-        answer = ask(title);
+        if (options_.format == Format::Text) {
+            out_ << shown << '\n' << std::flush;
+            answer = ask(title);
+        } else {
+            // The question goes beside the events, so that the event stream stays whole.
+            answer = ask(shown);
+        }
     }
     if (options_.format == Format::Json) {
         out_ << Json({{"event", "message"},
@@ -135,8 +193,9 @@ MsgAnswer ConsolePanel::showMessage(const std::string& text, const std::string& 
     } else if (buttons == MsgButtons::YesNo) {
         out_ << "  -> " << AnswerName(answer) << '\n';
     } else {
-        out_ << '[' << title << "] " << text << '\n';
+        out_ << shown << '\n';
     }
+    redrawProgressLine();
     out_.flush();
     return answer;
 }
@@ -146,35 +205,91 @@ std::optional<std::string> ConsolePanel::chooseFile(const FileDialogRequest&) {
 }
 
 void ConsolePanel::showProgress(long done, long total) {
-    if (total <= 0) {
-        endProgressLine();
-        return;
-    }
     if (options_.format == Format::Json) {
-        out_ << Json({{"event", "progress"}, {"done", done}, {"total", total}}) << '\n';
-    } else if (options_.progressOnOneLine) {
-        out_ << "\rProgress: " << done << " of " << total << std::flush;
-        progressLineOpen_ = true;
+        if (total > 0) {
+            out_ << Json({{"event", "progress"}, {"done", done}, {"total", total}}) << '\n';
+            out_.flush();
+        }
         return;
-    } else {
-        out_ << "Progress: " << done << " of " << total << '\n';
     }
+    if (total <= 0) {
+        // The indicator is hidden.
+        wipeProgressLine();
+        progressLine_.clear();
+        out_.flush();
+        return;
+    }
+    const std::string line = "Progress: " + std::to_string(done) + " of " + std::to_string(total);
+    if (!options_.progressOnOneLine) {
+        out_ << line << '\n';
+        out_.flush();
+        return;
+    }
+    // The line is written over in place; blanks cover what is left of a longer one.
+    out_ << '\r' << line;
+    if (progressShownWidth_ > line.size()) {
+        out_ << std::string(progressShownWidth_ - line.size(), ' ') << '\r' << line;
+    }
+    progressLine_ = line;
+    progressShownWidth_ = line.size();
     out_.flush();
 }
 
-void ConsolePanel::endProgressLine() {
-    if (progressLineOpen_) {
-        out_ << '\n';
-        progressLineOpen_ = false;
-    }
+void ConsolePanel::wipeProgressLine() {
+    if (progressShownWidth_ == 0) return;
+    out_ << '\r' << std::string(progressShownWidth_, ' ') << '\r';
+    progressShownWidth_ = 0;
+}
+
+void ConsolePanel::redrawProgressLine() {
+    if (progressLine_.empty() || progressShownWidth_ > 0) return;
+    out_ << progressLine_;
+    progressShownWidth_ = progressLine_.size();
+}
+
+void ConsolePanel::dropProgressLine() {
+    wipeProgressLine();
+    progressLine_.clear();
+}
+
+double ConsolePanel::clockNow() const { return clock_ ? clock_->now() : 0.0; }
+
+void ConsolePanel::setTimerInterval(int milliseconds) {
+    intervalMs_ = milliseconds > 0 ? milliseconds : 0;
+    // A new interval restarts the count of a running timer.
+    if (timerEnabled_) nextTickDue_ = clockNow() + intervalMs_ / 1000.0;
+}
+
+void ConsolePanel::setTimerEnabled(bool enabled) {
+    // Enabling a running timer leaves its count alone.
+    if (enabled && !timerEnabled_) nextTickDue_ = clockNow() + intervalMs_ / 1000.0;
+    timerEnabled_ = enabled;
 }
 
 void ConsolePanel::fireTimer() {
-    if (timerEnabled_ && onTick_) onTick_();
+    if (!timerEnabled_ || inTick_) return;
+    const double interval = intervalMs_ / 1000.0;
+    nextTickDue_ += interval;  // the next tick is counted from this one, not from its end
+    if (!onTick_) return;
+    // A copy: the tick may install another handler while it runs.
+    const std::function<void()> handler = onTick_;
+    inTick_ = true;
+    try {
+        handler();
+    } catch (...) {
+        inTick_ = false;
+        throw;
+    }
+    inTick_ = false;
+    // The ticks that fell due while this one ran are not delivered.
+    const double now = clockNow();
+    if (timerEnabled_ && interval > 0 && nextTickDue_ <= now) {
+        nextTickDue_ += (std::floor((now - nextTickDue_) / interval) + 1.0) * interval;
+    }
 }
 
 void ConsolePanel::printResult() {
-    endProgressLine();
+    dropProgressLine();
     const std::string result = text(TextBox::Result);
     if (options_.format == Format::Json) {
         out_ << Json({{"event", "result"},
@@ -195,7 +310,7 @@ void ConsolePanel::printEnd(int exitStatus) {
 }
 
 void ConsolePanel::printNote(const std::string& event, const std::string& text) {
-    endProgressLine();
+    dropProgressLine();
     if (options_.format == Format::Json) {
         out_ << Json({{"event", event}, {"text", text}}) << '\n';
     } else {

@@ -2,7 +2,9 @@
 
 #include "app/QtClock.h"
 #include "base/Delay.h"
+#include "base/SteadyClock.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,4 +26,32 @@ TEST(QtClock, ZeroOrNegativeWaitOnlyRunsPendingEvents) {
     QTimer::singleShot(0, [&] { fired = true; });
     RunQtEventsFor(-1.0);
     EXPECT_TRUE(fired);
+}
+
+// A wait is one stay in the event loop however many events arrive meanwhile, and once the
+// application has been told to quit (its event loops then return at once) the wait still lasts
+// as long as asked without going round Delay's loop again and again.
+TEST(QtClock, AWaitIsOneStayInTheEventLoopAlsoWhenTheApplicationIsQuitting) {
+    int pumps = 0;
+    SteadyClock clock;
+    clock.setPumpHook([&pumps](double maxSeconds) {
+        ++pumps;
+        RunQtEventsFor(maxSeconds);
+    });
+    QTimer busy;  // events all through the wait
+    busy.start(1);
+
+    for (bool quitting : {false, true}) {
+        if (quitting) QCoreApplication::exit(0);
+        pumps = 0;
+        const double start = clock.now();
+        Delay(clock, 0.1f);
+        EXPECT_GE(clock.now() - start, 0.1) << quitting;
+        EXPECT_LE(pumps, 2) << quitting;
+    }
+
+    // The next tests want a running application again: enter and leave its loop once.
+    busy.stop();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
 }

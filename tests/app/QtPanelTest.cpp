@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -207,27 +208,45 @@ TEST(QtPanelFileDialog, SetUpFromTheRequest) {
 TEST(QtPanelFileDialog, RealDialogOpensInTheFolderAndReturnsTheChoiceOrNothing) {
     RealDialogsRig rig;
     const std::string chosen = rig.folder.write("VANTO_P2.hex", ":00000001FF\n").string();
+    rig.folder.write("VANTO_P2.hex2", ":00000001FF\n");
+    rig.folder.write("notes.txt", "");
     const FileDialogRequest request{"VANTO Firmware (*.hex*)", "*.hex",
                                     (rig.folder.path() / "*.hex").string()};
 
     QStringList filters;
+    QString shownFilter;
     QString folder;
     OnNextModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) return;
         filters = dialog->nameFilters();
+        shownFilter = dialog->selectedNameFilter();
         folder = dialog->directory().absolutePath();
         dialog->selectFile(QString::fromStdString(chosen));
         static_cast<QDialog*>(dialog)->accept();
     });
     EXPECT_EQ(rig.panel().chooseFile(request), chosen);
     EXPECT_EQ(filters, QStringList{"VANTO Firmware (*.hex*) (*.hex)"});
+    // The filter reads as its description alone.
+    EXPECT_EQ(shownFilter, "VANTO Firmware (*.hex*)");
     EXPECT_EQ(folder.toStdString(), rig.folder.path().string());
 
-    OnNextModal([](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) dialog->reject();
+    // The pattern *.hex offers the firmware files only; cancelling chooses nothing.
+    QStringList listed;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        auto* view = dialog->findChild<QListView*>("listView");
+        for (int i = 0; view && i < 200 && listed.isEmpty(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            }
+        }
+        dialog->reject();
     });
     EXPECT_EQ(rig.panel().chooseFile(request), std::nullopt);
+    EXPECT_EQ(listed, QStringList{"VANTO_P2.hex"});
 }
 
 TEST(QtPanelTimer, VirtualTicksFollowTheIntervalAndNeverOverlap) {

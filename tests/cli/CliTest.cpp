@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,9 @@ TEST_F(CliTest, UpgradeStopsAfterIdentifyWhenNoUpgradeIsOffered) {
     auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "upgrade", file.string()});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(Contains(run.out, "This tracer does not require a firmware upgrade.")) << run.out;
+    // Identify's SUCCESS is not the upgrade's result.
+    EXPECT_TRUE(Contains(run.out, "Result: FAIL\n")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "Result: SUCCESS")) << run.out;
 }
 
 TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
@@ -177,7 +181,7 @@ TEST_F(CliTest, UpgradeWithAFileOfTheWrongNameIsRefused) {
     EXPECT_TRUE(Contains(run.out, "Result: FAIL\n")) << run.out;
 }
 
-TEST_F(CliTest, UsageErrorsEndWithStatusTwo) {
+TEST_F(CliTest, UsageErrorsEndWithStatusTwoAndTheEndEvent) {
     const std::vector<std::vector<std::string>> cases = {
         {},                                               // no command
         {"frobnicate"},                                   // unknown command
@@ -185,11 +189,61 @@ TEST_F(CliTest, UsageErrorsEndWithStatusTwo) {
         {"--yes", "--no", "identify"},                    // contradicting answers
         {"--simulate", "no-such-scenario", "identify"},   // unknown scenario
         {"--virtual-time", "identify"},                   // virtual time needs the simulator
+        {"--simulate", "healthy", "--port", "/dev/ttyUSB0", "identify"},
+        {"--simulate", "healthy", "--description", "VANTO Bench Cradle", "identify"},
     };
     for (const auto& args : cases) {
         auto run = RunCli(folder, args);
         EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
         EXPECT_FALSE(run.err.empty()) << ::testing::PrintToString(args);
+
+        // JSON ends with the end event also when the error stopped the parser before --json.
+        std::vector<std::string> json = args;
+        json.push_back("--json");
+        run = RunCli(folder, json);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(json);
+        auto events = JsonLines(run.out);
+        ASSERT_EQ(events.size(), 1u) << ::testing::PrintToString(json) << run.out;
+        EXPECT_EQ(events.back(), (nlohmann::json{{"event", "end"}, {"exit", 2}}));
+    }
+}
+
+TEST_F(CliTest, SettingsThatCannotWorkEndWithStatusTwoAndSayWhy) {
+    struct Case {
+        const char* what;
+        std::string settings;  // empty: Interface.ini is a folder
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"unreadable settings", "", {"identify"}, "Interface.ini cannot be read."},
+        {"port on the vendor library", "[Interface]\nDriver=d2xx\n",
+         {"--port", "/dev/ttyUSB0", "identify"}, "--port needs the serial driver"},
+        {"description without a port", "[Interface]\nDriver=serial\n",
+         {"--description", "VANTO Bench Cradle", "identify"},
+         "--description names the serial port"},
+    };
+    for (const Case& c : cases) {
+        TempFolder here;
+        if (c.settings.empty()) {
+            std::filesystem::create_directory(here.path() / "Interface.ini");
+        } else {
+            here.write("Interface.ini", c.settings);
+        }
+        for (bool json : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (json) args.insert(args.begin(), "--json");
+            auto run = RunCli(here, args);
+            EXPECT_EQ(run.status, 2) << c.what << run.out;
+            EXPECT_TRUE(Contains(run.err, c.says)) << c.what << ": " << run.err;
+            if (json) {
+                auto events = JsonLines(run.out);
+                ASSERT_FALSE(events.empty()) << c.what;
+                EXPECT_EQ(events.back(), (nlohmann::json{{"event", "end"}, {"exit", 2}}));
+            } else {
+                EXPECT_TRUE(run.out.empty()) << c.what << run.out;
+            }
+        }
     }
 }
 

@@ -1,0 +1,254 @@
+// The built tracer-cli program as a person or a script runs it: on a terminal or on pipes, and
+// stopped with Ctrl-C.
+
+#include "support/HexFiles.h"
+#include "support/PtyRig.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <regex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+// One run of tracer-cli. On a terminal its standard input, output and error are one
+// pseudo-terminal; otherwise the input is empty, the output a pipe and the error discarded.
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& args, bool onTerminal) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        int pipeEnds[2] = {-1, -1};
+        if (onTerminal) {
+            pty_ = std::make_unique<PtyPair>();
+            if (!pty_->ok()) return;
+            readFd_ = pty_->master();
+            posix_spawn_file_actions_addopen(&files, 0, pty_->slavePath().c_str(), O_RDWR, 0);
+            posix_spawn_file_actions_adddup2(&files, 0, 1);
+            posix_spawn_file_actions_adddup2(&files, 0, 2);
+        } else {
+            if (::pipe(pipeEnds) != 0) return;
+            readFd_ = pipeEnds[0];
+            ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
+            posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
+            posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+            posix_spawn_file_actions_addclose(&files, pipeEnds[1]);
+        }
+
+        // Ctrl-C as a shell delivers it, whatever this test program does with the signals.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none, defaults;
+        sigemptyset(&none);
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        std::vector<std::string> all{TRACER_CLI_PATH};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, TRACER_CLI_PATH, &files, &attributes, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&files);
+        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+    }
+
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!pty_ && readFd_ >= 0) ::close(readFd_);
+    }
+
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    const std::string& output() const { return output_; }
+
+    // Reads the output until it holds `text`; false when `seconds` passed first.
+    bool waitFor(const std::string& text, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + Seconds(seconds);
+        while (output_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            readSome(20);
+        }
+        return true;
+    }
+
+    // Types `input` on the terminal.
+    void type(const std::string& input) {
+        ASSERT_TRUE(pty_);
+        ASSERT_TRUE(pty_->send(std::vector<std::uint8_t>(input.begin(), input.end())));
+    }
+
+    void interrupt() { ::kill(pid_, SIGINT); }
+
+    // The exit status once the program has ended, or -1 when it did not end within `seconds`
+    // or ended otherwise than by exiting.
+    int wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + Seconds(seconds);
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) break;
+            if (done < 0 || std::chrono::steady_clock::now() >= end) return -1;
+            readSome(20);
+        }
+        pid_ = -1;
+        while (readSome(50)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    // Reads what has come; false when nothing came within `milliseconds`.
+    bool readSome(int milliseconds) {
+        pollfd p{readFd_, POLLIN, 0};
+        if (::poll(&p, 1, milliseconds) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = ::read(readFd_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+        // The far end is not (or no longer) open: nothing to read now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return false;
+    }
+
+    std::unique_ptr<PtyPair> pty_;
+    pid_t pid_ = -1;
+    int readFd_ = -1;
+    std::string output_;
+};
+
+// A terminal ends its lines with CR LF.
+std::string Lines(std::string text) {
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
+std::string LastLine(const std::string& text) {
+    std::string line, last;
+    std::istringstream lines(text);
+    while (std::getline(lines, line)) {
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+constexpr double Patience = 20.0;  // seconds; the runs take a fraction of it
+
+TEST(CliProcess, CtrlCClosesThePortAndEndsWith130) {
+    for (bool json : {false, true}) {
+        std::vector<std::string> args{"--simulate", "healthy", "test"};
+        if (json) args.insert(args.begin(), "--json");
+        CliProcess cli(args, false);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the cycle is under way
+
+        cli.interrupt();
+
+        EXPECT_EQ(cli.wait(Patience), 130) << cli.output();
+        EXPECT_EQ(cli.output().find("Result:"), std::string::npos) << cli.output();
+        if (json) {
+            EXPECT_EQ(nlohmann::json::parse(LastLine(cli.output())),
+                      (nlohmann::json{{"event", "end"}, {"exit", 130}}));
+            EXPECT_NE(cli.output().find("{\"event\":\"interrupted\",\"text\":\"Operation "
+                                        "interrupted; the port is closed.\"}\n"),
+                      std::string::npos)
+                << cli.output();
+        } else {
+            EXPECT_EQ(LastLine(cli.output()), "Operation interrupted; the port is closed.");
+        }
+    }
+}
+
+TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
+    const std::vector<std::string> args{"--simulate", "reset", "--virtual-time", "identify"};
+    {
+        CliProcess cli(args, true);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(cli.waitFor("Battery Change Inquiry [y/n] ", Patience)) << cli.output();
+        cli.type("y\n");
+        EXPECT_EQ(cli.wait(Patience), 0) << cli.output();
+        const std::string out = Lines(cli.output());
+        EXPECT_NE(out.find("  -> Yes\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Battery Reset Success"), std::string::npos) << out;
+    }
+    {
+        CliProcess cli(args, false);
+        ASSERT_TRUE(cli.started());
+        EXPECT_EQ(cli.wait(Patience), 0) << cli.output();
+        EXPECT_NE(cli.output().find("  -> No\n"), std::string::npos) << cli.output();
+        EXPECT_EQ(cli.output().find("[y/n]"), std::string::npos) << cli.output();
+    }
+}
+
+TEST(CliProcess, CtrlCWhileAQuestionWaitsEndsWith130) {
+    CliProcess cli({"--simulate", "reset", "--virtual-time", "identify"}, true);
+    ASSERT_TRUE(cli.started());
+    ASSERT_TRUE(cli.waitFor("[y/n] ", Patience)) << cli.output();
+
+    cli.interrupt();
+
+    EXPECT_EQ(cli.wait(Patience), 130) << cli.output();
+    EXPECT_EQ(LastLine(Lines(cli.output())), "Operation interrupted; the port is closed.");
+}
+
+TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
+    TempFolder folder;
+    const auto file = folder.write(
+        "firmware.hex",
+        hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) + hexfiles::EndRecord());
+    for (bool onTerminal : {true, false}) {
+        CliProcess cli({"--simulate", "needs-upgrade", "--virtual-time", "upgrade", file.string()},
+                       onTerminal);
+        ASSERT_TRUE(cli.started());
+        EXPECT_EQ(cli.wait(Patience), 0) << LastLine(cli.output());
+        // On a terminal the progress line is written over, never ended.
+        const std::regex endedProgressLine("Progress: [0-9]+ of 25600\r?\n");
+        EXPECT_EQ(std::regex_search(cli.output(), endedProgressLine), !onTerminal) << onTerminal;
+        EXPECT_NE(cli.output().find(onTerminal ? "\rProgress: 25600 of 25600"
+                                               : "\nProgress: 25600 of 25600\n"),
+                  std::string::npos)
+            << onTerminal;
+        EXPECT_EQ(LastLine(Lines(cli.output())), "Result: PASS");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The console panel on its own: which lines it prints for each change of the boxes, how it asks
+// questions, the progress line, and the test timer it keeps on the clock.
+
+#include "base/Delay.h"
+#include "base/VirtualClock.h"
+#include "cli/ConsolePanel.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PanelRig {
+    explicit PanelRig(ConsolePanel::Options options = {}, const std::string& input = "")
+        : in(input), panel(out, in, std::move(options)) {}
+
+    // What the panel printed since the last call.
+    std::string take() {
+        std::string printed = out.str();
+        out.str("");
+        return printed;
+    }
+
+    std::ostringstream out;
+    std::istringstream in;
+    ConsolePanel panel;
+};
+
+ConsolePanel::Options JsonOptions() {
+    ConsolePanel::Options options;
+    options.format = ConsolePanel::Format::Json;
+    return options;
+}
+
+TEST(ConsolePanelStatus, TextModePrintsOnlyTheLinesNotSeenBefore) {
+    struct Case {
+        const char* what;
+        std::string before, after, printed;
+    };
+    const Case cases[] = {
+        {"first text", "", "Looking for a Tracer ...", "Looking for a Tracer ...\n"},
+        {"line appended", "Looking for Tracer to Test...",
+         "Looking for Tracer to Test...\r\nProgramming Tracer VT300123...",
+         "Programming Tracer VT300123...\n"},
+        {"lines appended after a closing line break", "No Response from Tracer.\r\n",
+         "No Response from Tracer.\r\n\r\nTracer is either the wrong type.\r\n",
+         "\nTracer is either the wrong type.\n"},
+        {"last line continued", "Tracer Identified.\r\nFirmware Revision: ",
+         "Tracer Identified.\r\nFirmware Revision: P", "Firmware Revision: P\n"},
+        {"only a line break appended", "Verify Tracer Calibration!",
+         "Verify Tracer Calibration!\r\n", ""},
+        {"lines put in front", "Looking for Tracer to Test...",
+         "Memory Backup Restore FAIL!\r\nTracer has no backup or is to old. Contact the "
+         "Factory\r\nLooking for Tracer to Test...",
+         "Memory Backup Restore FAIL!\nTracer has no backup or is to old. Contact the Factory\n"},
+        {"text put in front of the first line", "Tracer.\r\nSecond",
+         "Restore: Tracer.\r\nSecond", "Restore: Tracer.\n"},
+        {"replaced", "Reading Tracer VT300123...",
+         "VT300123 Results:\r\nAcquired Readings:\r\n22.00°C",
+         "VT300123 Results:\nAcquired Readings:\n22.00°C\n"},
+        {"replaced by a shorter text", "Battery Reset Success.\r\nMore",
+         "Battery Reset Success.", "Battery Reset Success.\n"},
+        {"emptied", "Looking for a Tracer ...", "", ""},
+    };
+    for (const Case& c : cases) {
+        PanelRig rig;
+        rig.panel.setText(TextBox::Status, c.before);
+        rig.take();
+        rig.panel.setText(TextBox::Status, c.after);
+        EXPECT_EQ(rig.take(), c.printed) << c.what;
+        EXPECT_EQ(rig.panel.text(TextBox::Status), c.after) << c.what;
+    }
+}
+
+TEST(ConsolePanelStatus, JsonModeGivesTheWholeTextAfterEachChange) {
+    PanelRig rig(JsonOptions());
+    rig.panel.setText(TextBox::Status, "A");
+    rig.panel.setText(TextBox::Status, "B\r\nA");
+    rig.panel.setText(TextBox::Status, "B\r\nA");  // no change, no event
+    rig.panel.setText(TextBox::Status, "");
+    EXPECT_EQ(rig.take(),
+              "{\"event\":\"status\",\"text\":\"A\"}\n"
+              "{\"event\":\"status\",\"text\":\"B\\r\\nA\"}\n"
+              "{\"event\":\"status\",\"text\":\"\"}\n");
+}
+
+TEST(ConsolePanelSerial, PrintedOnEveryChangeAndEmptiedOnlyForScripts) {
+    const std::vector<std::string> changes = {"VT300123", "VT300123", "", "6 seconds remaining.",
+                                              "6 seconds remaining.", "5 seconds remaining."};
+    PanelRig text;
+    PanelRig json(JsonOptions());
+    for (const auto& sn : changes) {
+        text.panel.setText(TextBox::SN, sn);
+        json.panel.setText(TextBox::SN, sn);
+    }
+    EXPECT_EQ(text.take(),
+              "Tracer: VT300123\nTracer: 6 seconds remaining.\nTracer: 5 seconds remaining.\n");
+    EXPECT_EQ(json.take(),
+              "{\"event\":\"serial\",\"text\":\"VT300123\"}\n"
+              "{\"event\":\"serial\",\"text\":\"\"}\n"
+              "{\"event\":\"serial\",\"text\":\"6 seconds remaining.\"}\n"
+              "{\"event\":\"serial\",\"text\":\"5 seconds remaining.\"}\n");
+}
+
+TEST(ConsolePanelMessages, TextModeShowsTitleTextAndAnswerLineByLine) {
+    PanelRig rig;
+    rig.panel.showMessage("Load New Firmware code procedure aborted.\r\n",
+                          "New Firmware Load Abort", MsgIcon::Critical, MsgButtons::Ok);
+    rig.panel.showMessage("Header Corruption Detected!\r\nExisting data is not recoverable.",
+                          "Header Corruption", MsgIcon::None, MsgButtons::YesNo);
+    EXPECT_EQ(rig.take(),
+              "[New Firmware Load Abort] Load New Firmware code procedure aborted.\n"
+              "[Header Corruption] Header Corruption Detected!\n"
+              "Existing data is not recoverable.\n"
+              "  -> No\n");
+}
+
+TEST(ConsolePanelQuestions, AskedOnTheTerminalUntilAnsweredYesOrNo) {
+    struct Case {
+        std::string input;
+        MsgAnswer answer;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"y\n", MsgAnswer::Yes, 1},
+        {" Yes \r\n", MsgAnswer::Yes, 1},
+        {"maybe\n\nn\n", MsgAnswer::No, 3},
+        {"", MsgAnswer::No, 1},  // the input ended
+    };
+    for (const Case& c : cases) {
+        ConsolePanel::Options options;
+        options.interactive = true;
+        PanelRig rig(options, c.input);
+        EXPECT_EQ(rig.panel.showMessage("Tracer VT300555 has Reset!", "Battery Change Inquiry",
+                                        MsgIcon::None, MsgButtons::YesNo),
+                  c.answer)
+            << c.input;
+        const std::string printed = rig.take();
+        const std::string prompt = "Battery Change Inquiry [y/n] ";
+        int prompts = 0;
+        for (auto at = printed.find(prompt); at != std::string::npos;
+             at = printed.find(prompt, at + 1)) {
+            ++prompts;
+        }
+        EXPECT_EQ(prompts, c.prompts) << printed;
+    }
+}
+
+TEST(ConsolePanelQuestions, JsonModeAsksBesideItsEvents) {
+    std::ostringstream prompt;
+    ConsolePanel::Options options = JsonOptions();
+    options.interactive = true;
+    options.prompt = &prompt;
+    PanelRig rig(options, "y\n");
+
+    EXPECT_EQ(rig.panel.showMessage("Execute the Restore Process?", "Header Corruption",
+                                    MsgIcon::None, MsgButtons::YesNo),
+              MsgAnswer::Yes);
+
+    EXPECT_EQ(prompt.str(), "[Header Corruption] Execute the Restore Process? [y/n] ");
+    const auto event = nlohmann::json::parse(rig.take());
+    EXPECT_EQ(event["answer"], "Yes");
+}
+
+TEST(ConsolePanelQuestions, InterruptWhileWaitingForTheAnswer) {
+    ConsolePanel::Options options;
+    options.interactive = true;
+    options.awaitInput = [] { return false; };
+    PanelRig rig(options, "y\n");
+    int interrupts = 0;
+    rig.panel.setInterruptHandler([&] { ++interrupts; });
+
+    EXPECT_EQ(rig.panel.showMessage("Execute the Restore Process?", "Header Corruption",
+                                    MsgIcon::None, MsgButtons::YesNo),
+              MsgAnswer::No);
+    EXPECT_EQ(interrupts, 1);
+}
+
+TEST(ConsolePanelProgress, OneLineBelowTheOtherOutputOnATerminal) {
+    ConsolePanel::Options terminal;
+    terminal.progressOnOneLine = true;
+    PanelRig rig(terminal);
+    const std::string wipe20 = "\r" + std::string(20, ' ') + "\r";
+
+    rig.panel.showProgress(64, 128);
+    rig.panel.showProgress(128, 128);
+    EXPECT_EQ(rig.take(), "\rProgress: 64 of 128\rProgress: 128 of 128");
+
+    rig.panel.setText(TextBox::Status, "Block Load OK: 128 of 128");
+    rig.panel.setText(TextBox::SN, "VT300123");
+    EXPECT_EQ(rig.take(), wipe20 + "Block Load OK: 128 of 128\nProgress: 128 of 128" + wipe20 +
+                              "Tracer: VT300123\nProgress: 128 of 128");
+
+    rig.panel.showProgress(0, 1000);  // a shorter line: the rest of the longer one is blanked
+    rig.panel.showProgress(0, 0);     // hidden
+    rig.panel.setText(TextBox::Status, "Verified.");
+    EXPECT_EQ(rig.take(), "\rProgress: 0 of 1000 \rProgress: 0 of 1000\r" +
+                              std::string(19, ' ') + "\rVerified.\n");
+}
+
+TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {
+    PanelRig text;
+    PanelRig json(JsonOptions());
+    for (PanelRig* rig : {&text, &json}) {
+        rig->panel.showProgress(64, 128);
+        rig->panel.showProgress(0, 0);
+    }
+    EXPECT_EQ(text.take(), "Progress: 64 of 128\n");
+    EXPECT_EQ(json.take(), "{\"event\":\"progress\",\"done\":64,\"total\":128}\n");
+}
+
+// The test timer as the window's: each tick counted from the one before, a new interval
+// restarts the count, and ticks that fall due while a tick still runs are not delivered.
+TEST(ConsolePanelTimer, TicksFallDueAsTheWindowTimersDo) {
+    VirtualClock clock;
+    PanelRig rig;
+    rig.panel.useClock(clock);
+    std::vector<double> tickTimes;
+    double tickLength = 0.0;
+    rig.panel.setTimerHandler([&] {
+        tickTimes.push_back(clock.now());
+        rig.panel.setTimerInterval(1050);
+        if (tickLength > 0) Delay(clock, static_cast<float>(tickLength));
+    });
+    const auto runTo = [&](double due) {
+        clock.advance(due - clock.now());
+        ASSERT_NEAR(rig.panel.nextTickDue(), due, 1e-9);
+        rig.panel.fireTimer();
+    };
+
+    clock.advance(0.5);
+    rig.panel.setTimerInterval(1050);
+    rig.panel.setTimerEnabled(true);
+    rig.panel.setTimerEnabled(true);  // enabling it again keeps the count
+    runTo(1.55);
+    tickLength = 1.5;  // this tick runs past the next due time
+    runTo(2.6);
+    tickLength = 0.0;
+    runTo(4.7);  // 2.6 + 2 x 1.05: the tick due at 3.65 was not delivered
+    EXPECT_EQ(tickTimes.size(), 3u);
+
+    clock.advance(0.3);
+    rig.panel.setTimerInterval(2000);  // restarts the count
+    EXPECT_NEAR(rig.panel.nextTickDue(), 7.0, 1e-9);
+    rig.panel.setTimerEnabled(false);
+    rig.panel.fireTimer();
+    EXPECT_EQ(tickTimes.size(), 3u);
+}
+
+}  // namespace
