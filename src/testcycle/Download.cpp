@@ -2,6 +2,7 @@
 
 #include "base/Delay.h"
 #include "testcycle/Decoding.h"
+#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
 
 #include <algorithm>
@@ -9,13 +10,7 @@
 
 namespace {
 
-constexpr std::int32_t kFrameLength = 8;
-constexpr std::uint8_t kLead = 0xFF;
-constexpr std::uint8_t kFrameStart = 0x21;  // '!'
-constexpr std::uint8_t kRead = 0x52;        // 'R'
-constexpr std::uint8_t kLogAddressLow = 0x00;
-constexpr std::uint8_t kLogAddressHigh = 0x03;  // the log starts at 0x0300
-constexpr std::int32_t kByteCountAt = 6;
+constexpr std::int32_t kLogAddress = 0x0300;  // where the log starts
 
 // More readings than a 64 KB memory can hold cannot be sized for.
 constexpr std::int64_t kMaxReadings = 65536;
@@ -42,17 +37,8 @@ void SizeArrays(TracerHeader& header) {
 }
 
 void SendLogRequest(Station& station, std::int32_t byteCount) {
-    FrameBuffers& buf = station.buffers;
-    buf.resetTx(kFrameLength);
-    buf.TxBuf[0] = kLead;
-    buf.TxBuf[1] = kFrameStart;
-    buf.TxBuf[2] = kRead;
-    buf.TxBuf[3] = static_cast<std::uint8_t>(kFrameLength - 1);
-    buf.TxBuf[4] = kLogAddressLow;
-    buf.TxBuf[5] = kLogAddressHigh;
-    station.codecs.LtoBA(kByteCountAt, byteCount, 2);
-    buf.TxLen = kFrameLength;
-    buf.RxLen = byteCount;
+    BuildReadFrame(station, kLogAddress, byteCount);
+    station.buffers.RxLen = byteCount;
     station.transactions.SendCommand(true);
 }
 

@@ -2,16 +2,13 @@
 
 #include "base/Delay.h"
 #include "tracer/HeaderLayout.h"
+#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
 
 #include <exception>
 #include <string>
 
 namespace {
-constexpr std::uint8_t LeadByte = 0xFF;
-constexpr std::uint8_t FrameStart = 0x21;   // '!'
-constexpr std::uint8_t ReadCommand = 0x52;  // 'R'
-constexpr std::int32_t ReadFrameLength = 8;
 constexpr std::int32_t HeaderAddress = 0;
 constexpr float RetryWait = 1.0f;
 
@@ -23,18 +20,6 @@ constexpr std::int16_t StatusNoAnswer = 3;
 constexpr std::int16_t StatusShort = 7;
 constexpr std::int16_t StatusSibling = 42;
 
-// The 'R' frame for the whole header block at address 0.
-void BuildHeaderReadFrame(Station& station) {
-    FrameBuffers& buf = station.buffers;
-    buf.resetTx(ReadFrameLength);
-    buf.TxBuf[0] = LeadByte;
-    buf.TxBuf[1] = FrameStart;
-    buf.TxBuf[2] = ReadCommand;
-    buf.TxBuf[3] = static_cast<std::uint8_t>(ReadFrameLength - 1);
-    station.codecs.LtoBA(4, HeaderAddress, 2);
-    station.codecs.LtoBA(6, header_layout::BlockSize, 2);
-    buf.TxLen = ReadFrameLength;
-}
 
 // The answer starts with the sibling model's marker. A receive buffer too small to hold the
 // marker cannot carry it.
@@ -64,7 +49,7 @@ std::int16_t ReadHeaderBlock(Station& station) {
     FrameBuffers& buf = station.buffers;
     Transactions& link = station.transactions;
 
-    BuildHeaderReadFrame(station);
+    BuildReadFrame(station, HeaderAddress, header_layout::BlockSize);
     buf.RxLen = header_layout::BlockSize;
     std::int16_t status = link.SendCommand(true);
 
