@@ -41,6 +41,20 @@ public:
                       times);
     }
 
+    // The frames written so far for which `match` holds, with the time they were written.
+    std::vector<WireWrite> writesWhere(const Match& match) const {
+        std::vector<WireWrite> found;
+        for (const auto& w : writes()) {
+            if (match(w.bytes)) found.push_back(w);
+        }
+        return found;
+    }
+
+    // A read of the header block ('R' at address 0).
+    static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
+        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;
+    }
+
     // A write frame to `address` (the two address bytes after the 'W').
     static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
         return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&

@@ -64,20 +64,15 @@ struct CycleRig : SimStation {
         return IsWriteTo(b, 0) && b.size() == 30;
     }
     static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
-        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;
+        return WatchedCradle::IsHeaderRead(b);
     }
     static bool IsLogRead(const std::vector<std::uint8_t>& b) {
         return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 3;
     }
 
     // Frames written for which `match` holds, with the time they were written.
-    std::vector<SimCradle::WireWrite> frames(
-        const std::function<bool(const std::vector<std::uint8_t>&)>& match) const {
-        std::vector<SimCradle::WireWrite> found;
-        for (const auto& w : cradle.writes()) {
-            if (match(w.bytes)) found.push_back(w);
-        }
-        return found;
+    std::vector<SimCradle::WireWrite> frames(const WatchedCradle::Match& match) const {
+        return cradle.writesWhere(match);
     }
     // Frames with command letter `letter`.
     std::vector<SimCradle::WireWrite> framesWithLetter(std::uint8_t letter) const {

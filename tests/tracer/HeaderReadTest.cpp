@@ -26,15 +26,6 @@ std::string Text(const std::vector<std::uint8_t>& memory, std::size_t at, std::s
                        memory.begin() + static_cast<long>(at + length));
 }
 
-// The frames written to the cradle that read the header (the echo-free view of the wire).
-std::vector<SimCradle::WireWrite> HeaderReads(const SimCradle& cradle) {
-    std::vector<SimCradle::WireWrite> reads;
-    for (const auto& w : cradle.writes()) {
-        if (w.bytes.size() == 8 && w.bytes[2] == 0x52 && w.bytes[6] == 0x22) reads.push_back(w);
-    }
-    return reads;
-}
-
 TEST(HeaderDecode, TakesEveryFieldFromItsPlace) {
     SimStation s("");
     const double start = OleDate::fromParts({2026, 5, 1, 8, 30, 0});
@@ -272,7 +263,7 @@ TEST(HeaderRead, HealthyTracerIsReadWithOneFrame) {
 
     ASSERT_EQ(ReadTracerHeader(s.station), 0);
 
-    const auto reads = HeaderReads(s.cradle);
+    const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].bytes, HeaderReadFrame);
     const auto& memory = s.cradle.tracer().memory();
@@ -298,7 +289,7 @@ TEST(HeaderRead, OneBadAnswerIsRetriedAfterASecond) {
 
         EXPECT_EQ(ReadTracerHeader(s.station), 0);
 
-        const auto reads = HeaderReads(s.cradle);
+        const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
         ASSERT_EQ(reads.size(), 2u);
         EXPECT_GE(reads[1].time - reads[0].time, 1.0);
         EXPECT_FALSE(s.station.header.Info.SerialNumber.empty());
@@ -326,7 +317,7 @@ TEST(HeaderRead, TwoBadAnswersGiveStatus3AndKeepThePreviousHeader) {
 
         EXPECT_EQ(ReadTracerHeader(s.station), 3);
 
-        const auto reads = HeaderReads(s.cradle);
+        const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
         ASSERT_EQ(reads.size(), 2u);
         if (fault == "drop") {
             // The unanswered frame costs its 1 s read time-out (polled in quarter seconds, plus
@@ -359,7 +350,7 @@ TEST(HeaderRead, SilentCradleAndSiblingModel) {
         ASSERT_TRUE(s.open());
         s.cradle.clearRecord();
         EXPECT_EQ(ReadTracerHeader(s.station), c.status);
-        EXPECT_EQ(HeaderReads(s.cradle).size(), 2u);
+        EXPECT_EQ(s.cradle.writesWhere(WatchedCradle::IsHeaderRead).size(), 2u);
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));
     }
 }

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::vector<SimCradle::WireWrite> HeaderReads(const SimCradle& cradle) {
-    std::vector<SimCradle::WireWrite> reads;
-    for (const auto& w : cradle.writes()) {
-        if (w.bytes.size() == 8 && w.bytes[1] == 0x21 && w.bytes[2] == 0x52) reads.push_back(w);
-    }
-    return reads;
-}
-
 // A tracer that only answers the alternative lead: Identify fails, Restore Comm brings it back,
 // and the next Identify offers the upgrade.
 TEST(RestoreComm, AlternativeLeadBringsTheTracerBack) {
@@ -90,7 +82,7 @@ TEST(RestoreComm, SilentTracerLeavesRestoreCommForAnotherAttempt) {
     EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     // Only the header read's own retry: two frames.
-    EXPECT_EQ(HeaderReads(s.cradle).size(), 2u);
+    EXPECT_EQ(s.cradle.writesWhere(WatchedCradle::IsHeaderRead).size(), 2u);
     EXPECT_FALSE(s.folder.exists("ErrLog.txt"));
 }
 
