@@ -7,6 +7,7 @@
 #include "base/VirtualClock.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "support/WatchedCradle.h"
 #include "support/TempFolder.h"
 #include "tracer/Station.h"
 
@@ -42,23 +43,10 @@ struct WindowRig {
         return titles;
     }
 
-    // Driver calls of every kind made since the last clearRecord().
-    int driverCalls() const {
-        int n = 0;
-        for (const char* call :
-             {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close",
-              "FT_SetBaudRate", "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
-              "FT_ClrDtr", "FT_SetRts", "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus",
-              "FT_Purge", "FT_Read", "FT_Write", "FT_Reload", "FT_Rescan"}) {
-            n += cradle.callCount(call);
-        }
-        return n;
-    }
-
     TempFolder folder;
     VirtualClock clock;
     ClockLocalTime localTime;
-    SimCradle cradle;
+    WatchedCradle cradle;
     TracerWindow window;
     std::vector<QtPanel::MessageRequest> messages;
     MsgAnswer yesNoAnswer = MsgAnswer::No;

@@ -2,6 +2,8 @@
 
 #include "WindowRig.h"
 
+#include "support/ButtonStates.h"
+
 #include "tracer/EnableButtons.h"
 
 #include <QApplication>
@@ -15,21 +17,9 @@ namespace {
 
 const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
 
-std::map<Button, bool> EnabledStates(WindowRig& rig) {
-    std::map<Button, bool> states;
-    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
-                     Button::USBRefresh, Button::Close}) {
-        states[b] = rig.button(b)->isEnabled();
-    }
-    return states;
+ButtonStates EnabledStates(WindowRig& rig) {
+    return ReadButtonStates([&](Button b) { return rig.button(b)->isEnabled(); });
 }
-
-const std::map<Button, bool> ConnectedIdle{
-    {Button::Stop, true},         {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, true},         {Button::USBRefresh, false},      {Button::Close, true}};
-const std::map<Button, bool> NotConnected{
-    {Button::Stop, false},        {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, false},        {Button::USBRefresh, true},       {Button::Close, false}};
 
 QString ShownStatus(WindowRig& rig) {
     return rig.window.findChild<QPlainTextEdit*>("txtStatus")->toPlainText();
@@ -67,7 +57,7 @@ TEST(WindowStartup, LoadRunsOnce) {
     rig.window.load();
     rig.cradle.clearRecord();
     rig.window.load();
-    EXPECT_EQ(rig.driverCalls(), 0);
+    EXPECT_EQ(rig.cradle.totalCalls(), 0);
 }
 
 TEST(WindowButtons, EnableButtonsTrueAfterFalseEnablesOnlyItsThree) {
@@ -168,7 +158,7 @@ TEST(WindowExit, WithNoOpenDeviceMakesNoDriverCall) {
 
     rig.button(Button::Close)->click();
 
-    EXPECT_EQ(rig.driverCalls(), 0);
+    EXPECT_EQ(rig.cradle.totalCalls(), 0);
     EXPECT_EQ(rig.endCalls, 1);
 }
 

@@ -50,6 +50,19 @@ public:
         return found;
     }
 
+    // Driver calls of every kind made since the last clearRecord().
+    int totalCalls() const {
+        int n = 0;
+        for (const char* call :
+             {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close",
+              "FT_SetBaudRate", "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
+              "FT_ClrDtr", "FT_SetRts", "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus",
+              "FT_Purge", "FT_Read", "FT_Write", "FT_Reload", "FT_Rescan"}) {
+            n += callCount(call);
+        }
+        return n;
+    }
+
     // A read of the header block ('R' at address 0).
     static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
         return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;

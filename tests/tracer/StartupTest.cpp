@@ -1,5 +1,6 @@
 // Start-up, Exit, unload, Refresh USB and RAM Write on the simulated cradle.
 
+#include "support/ButtonStates.h"
 #include "support/SimStation.h"
 
 #include "tracer/Startup.h"
@@ -12,32 +13,8 @@ namespace {
 
 const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
 
-std::map<Button, bool> EnabledStates(const FakePanel& panel) {
-    std::map<Button, bool> states;
-    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
-                     Button::USBRefresh, Button::Close}) {
-        states[b] = panel.isEnabled(b);
-    }
-    return states;
-}
-
-const std::map<Button, bool> ConnectedIdle{
-    {Button::Stop, true},         {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, true},         {Button::USBRefresh, false},      {Button::Close, true}};
-const std::map<Button, bool> NotConnected{
-    {Button::Stop, false},        {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, false},        {Button::USBRefresh, true},       {Button::Close, false}};
-
-int DriverCalls(const SimCradle& cradle) {
-    int n = 0;
-    for (const char* call :
-         {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close", "FT_SetBaudRate",
-          "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr", "FT_ClrDtr", "FT_SetRts",
-          "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus", "FT_Purge", "FT_Read",
-          "FT_Write", "FT_Reload", "FT_Rescan"}) {
-        n += cradle.callCount(call);
-    }
-    return n;
+ButtonStates EnabledStates(const FakePanel& panel) {
+    return ReadButtonStates([&](Button b) { return panel.isEnabled(b); });
 }
 
 }  // namespace
@@ -114,7 +91,7 @@ TEST(ExitProgram, ClosesTheOpenDeviceThenEndsTheProgram) {
 TEST(ExitProgram, WithNoOpenDeviceMakesNoDriverCall) {
     SimStation sim;
     ExitProgram(sim.station);
-    EXPECT_EQ(DriverCalls(sim.cradle), 0);
+    EXPECT_EQ(sim.cradle.totalCalls(), 0);
     EXPECT_TRUE(sim.panel.ended);
 }
 
