@@ -1,5 +1,6 @@
 #include "base/ErrorLog.h"
 
+#include "base/LineEnd.h"
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 // The pieces of one log entry, exactly as service staff expect to read them.
-constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kTab = "\t";
 constexpr const char* kErrorLabel = "Error = ";
 constexpr const char* kTimeLabel = "Time =";
@@ -40,15 +40,15 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
     // The log is the end of every error path: nothing that goes wrong here reaches the caller.
     try {
         std::string entry;
-        entry += kLineEnd;
-        entry += kErrorLabel + errorText + kLineEnd;
+        entry += kCrLf;
+        entry += kErrorLabel + errorText + kCrLf;
         entry += std::string(kTab) + kTimeLabel + OleDate::format(localTime_.now()) + kTab +
-                 ProgramVersionText() + kLineEnd;
+                 ProgramVersionText() + kCrLf;
         entry += std::string(kTab) + kFormLabel + formName + kTab + kSubLabel + subName + kTab +
-                 kLineLabel + std::to_string(line) + kLineEnd;
+                 kLineLabel + std::to_string(line) + kCrLf;
         entry += std::string(kTab) + kOpenFormsLabel;
         for (const std::string& name : openForms_) entry += name + " ";
-        entry += kLineEnd;
+        entry += kCrLf;
 
         // Opened for each entry and closed at once, so consecutive entries never interleave.
         std::ofstream file(path(), std::ios::binary | std::ios::app);

@@ -3,6 +3,7 @@
 #include "base/Delay.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
+#include "platform/SystemLocalTime.h"
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
@@ -13,7 +14,6 @@
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 
-#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "base/Panel.h"
 #include "control/Operation.h"
 #include "link/FtdiDriver.h"
+#include "tracer/Outcome.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,9 @@ struct ControllerServices {
     std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
     // The pause after programming a test run: uniform in [0, 1). Empty: a seeded generator.
     std::function<double()> random;
+    // Whether the operator asked to interrupt the run (Ctrl-C); looked at by every wait.
+    // Empty: nothing interrupts.
+    std::function<bool()> interrupted;
 };
 
 // The one place that runs the operations. It owns the station, the test cycle and the firmware
@@ -62,10 +66,11 @@ public:
     // Ends the running operation early (Ctrl-C): waits return at once, the link sends nothing
     // more, and the operation ends through its own exits; it is reported as Interrupted.
     void cancel();
-    bool cancelled() const { return cancelled_; }
+    // Whether the run was cancelled, interrupted or ended by Exit.
+    bool cancelled();
 
     // The operation running now (a test cycle runs from its click until the cycle ends).
-    std::optional<Operation> running() const { return running_ ? std::optional<Operation>(current_.operation) : std::nullopt; }
+    std::optional<Operation> running() const;
     bool busy() const { return running_; }
     // The report of the operation that ended last.
     const std::optional<OperationReport>& lastReport() const { return last_; }
@@ -78,11 +83,18 @@ public:
     FirmwareUpgrade& firmwareUpgrade() { return *firmwareUpgrade_; }
 
 private:
-    void run(Operation operation, const std::function<void()>& body);
-    void begin(Operation operation);
+    // Runs an operation that ends with its click handler.
+    void run(Operation operation, const std::function<Outcome()>& body);
+    void startTest();
+    void startUpgrade();
+    // Whether the next operation may start; when it may, marks it as started.
+    bool begin(Operation operation);
     void end(Outcome outcome);
     void onTimerTick();
+    // Ends the test cycle (or the upgrade's test run) once its timer has stopped.
     void finishCycleIfEnded();
+    Outcome interfaceOutcome() const;
+    Outcome upgradeClickOutcome() const;
     void fillFigures(OperationReport& report);
 
     ControllerServices services_;
@@ -91,8 +103,8 @@ private:
     std::unique_ptr<TestCycle> testCycle_;
     std::unique_ptr<FirmwareUpgrade> firmwareUpgrade_;
     std::vector<OperationListener*> listeners_;
-    std::function<void()> cycleTick_;
     bool loaded_ = false;
+    bool inClick_ = false;  // a click handler is on the stack
     bool running_ = false;
     bool cancelled_ = false;
     bool exiting_ = false;

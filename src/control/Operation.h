@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tracer/Outcome.h"
+
 #include <optional>
 #include <string>
 
@@ -17,17 +19,6 @@ enum class Operation {
     RAMWrite,     // the hidden RAM Write
 };
 
-enum class Outcome {
-    Succeeded,       // Identify, Restore Comm, RAM Write acknowledged, an interface found, an
-                     // upgrade whose follow-up test passed
-    Passed,          // a test cycle that ended in PASS
-    Failed,          // the operation's own failure ending (FAIL, no answer, load not completed)
-    Aborted,         // ended by an unexpected error or an abort of its own, without a verdict
-    Cancelled,       // the operator cancelled it (the file dialog)
-    NoInterface,     // no interface cradle was found
-    InterfaceInUse,  // the interface cradle is held by another program
-    Interrupted,     // Ctrl-C or Exit ended it before its own end
-};
 
 // Lower-case names for machine-readable output ("identify", "succeeded").
 const char* OperationName(Operation operation);

@@ -1,6 +1,7 @@
 #include "firmware/FirmwareUpgrade.h"
 
 #include "base/Delay.h"
+#include "base/LineEnd.h"
 #include "base/Panel.h"
 #include "firmware/LoadMode.h"
 #include "firmware/LoadNewFirmware.h"
@@ -13,7 +14,6 @@
 #include <cctype>
 
 namespace {
-const char* const kLineEnd = "\r\n";
 const char* const kVantoModel = "VANTO";
 const char* const kFilterAfterModel = " Firmware (*.hex*)";
 const char* const kFilterPattern = "*.hex";
@@ -60,6 +60,8 @@ FirmwareUpgrade::~FirmwareUpgrade() {
 void FirmwareUpgrade::Click() {
     Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
+    lastClickEnd_ = ClickEnd::None;
+    lastLoad_ = LoadFigures{};
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
     if (reportFollowUpTest_) {
@@ -80,6 +82,7 @@ void FirmwareUpgrade::Click() {
         fileName_.empty() ? (station_.programFolder / kFirstDialogName).u8string() : fileName_;
     const std::optional<std::string> choice = panel.chooseFile(request);
     if (!choice) {
+        lastClickEnd_ = ClickEnd::Cancelled;
         panel.setText(TextBox::Status, kCanceled);
         panel.setEnabled(Button::UpgradeFirmware, true);
         EnableButtons(panel, true);
@@ -89,10 +92,12 @@ void FirmwareUpgrade::Click() {
 
     panel.setText(TextBox::Status, "");
     if (fileName_.empty()) {
+        lastClickEnd_ = ClickEnd::FileRefused;
         EnableButtons(panel, true);
         return;
     }
     if (!HasHexExtension(fileName_)) {
+        lastClickEnd_ = ClickEnd::FileRefused;
         panel.showMessage(kInvalidBefore + model + kInvalidAfter, kInvalidTitle, MsgIcon::Critical,
                           MsgButtons::Ok);
         EnableButtons(panel, true);
@@ -102,6 +107,7 @@ void FirmwareUpgrade::Click() {
     // The tracer keeps a copy of its memory before anything of the load is sent.
     if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
                            true, false)) {
+        lastClickEnd_ = ClickEnd::BackupFailed;
         panel.setText(TextBox::Status, kBackupFailed);
         EnableButtons(panel, true);
         return;
@@ -110,15 +116,17 @@ void FirmwareUpgrade::Click() {
     if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
     panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
 
-    LoadNewFirmware(station_, fileName_, model);
+    lastLoad_ = LoadNewFirmware(station_, fileName_, model);
 
     if (station_.window.FirmwareLoaded) {
+        lastClickEnd_ = ClickEnd::Loaded;
         Delay(station_.clock, kBeforeTest);
         cycle_.StartClick();
         reportFollowUpTest_ = true;
         cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
         panel.setEnabled(Button::UpgradeFirmware, false);
     } else {
+        lastClickEnd_ = ClickEnd::NotLoaded;
         panel.setText(TextBox::Status, kNotLoaded);
         panel.setEnabled(Button::UpgradeFirmware, true);
     }
@@ -137,9 +145,9 @@ void FirmwareUpgrade::FollowUpTestEnded(bool passed) {
     std::string status = panel.text(TextBox::Status);
     // The lines go under the test's own lines.
     const bool endsWithLineEnd =
-        status.size() >= 2 && status.compare(status.size() - 2, 2, kLineEnd) == 0;
-    if (!status.empty() && !endsWithLineEnd) status += kLineEnd;
-    for (const char* line : kTestFailed) status += std::string(line) + kLineEnd;
+        status.size() >= 2 && status.compare(status.size() - 2, 2, kCrLf) == 0;
+    if (!status.empty() && !endsWithLineEnd) status += kCrLf;
+    for (const char* line : kTestFailed) status += std::string(line) + kCrLf;
     panel.setText(TextBox::Status, status);
     panel.repaint(TextBox::Status);
 }

@@ -2,7 +2,9 @@
 
 #include "base/Delay.h"
 #include "base/Panel.h"
+#include "base/StatusBox.h"
 #include "firmware/BlockUpload.h"
+#include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
 #include "firmware/LoadAbort.h"
 #include "firmware/ReadBackVerify.h"
@@ -12,7 +14,6 @@
 #include <filesystem>
 
 namespace {
-const char* const kCrLf = "\r\n";
 const char* const kInvalidFileTitle = "Error: Invalid File";
 const char* const kTooShortBefore = "File length is to short to be a valid ";
 const char* const kTooShortAfter = " microprocessor firmware file.";
@@ -57,8 +58,9 @@ void SetStatus(Panel& panel, const std::string& text) {
     panel.repaint(TextBox::Status);
 }
 
-void AppendStatus(Panel& panel, const std::string& text) {
-    SetStatus(panel, panel.text(TextBox::Status) + text);
+void AppendAndShow(Panel& panel, const std::string& text) {
+    AppendStatus(panel, text);
+    panel.repaint(TextBox::Status);
 }
 
 void StartLoad(Station& station) {
@@ -126,7 +128,7 @@ bool Import(Station& station, const std::string& fileName, const std::string& mo
 void ReportNotVerified(Station& station) {
     Panel& panel = station.panel;
     panel.setText(TextBox::Status, std::string(kNotVerified) + kCrLf);
-    AppendStatus(panel, std::string(kTryAgain) + kCrLf + kBatteryOld + kCrLf + kStabilize + kCrLf);
+    AppendAndShow(panel, std::string(kTryAgain) + kCrLf + kBatteryOld + kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
 
@@ -144,35 +146,40 @@ void ReportCompleted(Station& station) {
 void ReportNoReboot(Station& station) {
     Panel& panel = station.panel;
     panel.setText(TextBox::Status, std::string(kNoReboot) + kCrLf);
-    AppendStatus(panel, std::string(kTestToSee) + kCrLf + kTryLoadingAgain + kCrLf + kBatteryOld +
+    AppendAndShow(panel, std::string(kTestToSee) + kCrLf + kTryLoadingAgain + kCrLf + kBatteryOld +
                             kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
 }  // namespace
 
-void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName) {
+LoadFigures LoadNewFirmware(Station& station, const std::string& fileName,
+                            const std::string& modelName) {
     Panel& panel = station.panel;
+    LoadFigures figures;
     StartLoad(station);
 
     FirmwareImport image;
-    if (!Import(station, fileName, modelName, image)) return;
+    if (!Import(station, fileName, modelName, image)) return figures;
+    // The upload goes on until it is past the end of the image: one block more than fit in it.
+    figures.blocksInImage = image.ImageLength / firmware_frames::BlockSize + 1;
 
     ProgressHider hideProgress{panel};
     const UploadResult upload = UploadFirmwareBlocks(station, image);
+    figures.blocksAcknowledged = station.window.BlocksLoaded;
     if (!upload.uploaded) {
         AbortFirmwareLoad(station, upload.abortDescription);
-        return;
+        return figures;
     }
 
     SetStatus(panel, kLoadedBefore + modelName + kLoadedAfter + kCrLf + kVerifying);
     if (!VerifyFirmware(station, image)) {
         ReportNotVerified(station);
-        return;
+        return figures;
     }
 
     SetStatus(panel, modelName + kVerifiedOk + kCrLf);
     Delay(station.clock, kAfterVerifiedLine);
-    AppendStatus(panel, kRebooting);
+    AppendAndShow(panel, kRebooting);
     Delay(station.clock, kAfterRebootingLine);
     RebootNewFirmware(station);
 
@@ -181,4 +188,5 @@ void LoadNewFirmware(Station& station, const std::string& fileName, const std::s
     } else {
         ReportNoReboot(station);
     }
+    return figures;
 }

@@ -36,6 +36,7 @@ public:
     std::int32_t DeviceCount = 0;
     std::int32_t FtStatus = 0;
     bool NoDeviceMsgShown = false;
+    bool InterfaceInUse = false;
 
     bool OpenInterface();
     bool ConfigurePort(int index);
@@ -52,6 +53,9 @@ public:
 
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
+
+    // Once the clock is cancelled (Ctrl-C, Exit) the link makes no driver call but CloseAll:
+    // opening, recovery, writes and reads fail at once.
 
 private:
     // The slot's index is inside the port table.

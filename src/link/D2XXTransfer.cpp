@@ -28,6 +28,7 @@ constexpr int MaxWriteAttempts = 2;
 
 bool D2XX::WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte) {
     for (int attempt = 1;; ++attempt) {
+        if (clock_.cancelled()) return false;
         bool ok = false;
         try {
             // A frame length outside the buffer or a slot outside the table cannot be sent.
@@ -62,7 +63,7 @@ bool D2XX::writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool 
                     break;
                 }
             }
-            if (clock_.now() - start > PurgeGiveUp) {
+            if (clock_.now() - start > PurgeGiveUp || clock_.cancelled()) {
                 ok = false;
                 break;
             }
@@ -114,7 +115,7 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
     buf_.RxBuf.assign(static_cast<std::size_t>(Capacity) + 1, 0);
     std::int32_t mark = Capacity;
     bool markSeen = false;
-    if (!validSlot(index)) return 2;
+    if (!validSlot(index) || clock_.cancelled()) return 2;
     if (std::isnan(timeOut) || timeOut < 0.0f) timeOut = 0.0f;
     FT_HANDLE handle = FtHandle[static_cast<std::size_t>(index)];
 
@@ -134,6 +135,7 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             if (waiting > 0) break;
             // With no time-out there is nothing to wait for.
             if (timeOut <= 0.0f || clock_.now() - start > timeOut) break;
+            if (clock_.cancelled()) return 2;
             pollWait(timeOut);
         }
     }

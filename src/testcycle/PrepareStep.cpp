@@ -109,11 +109,11 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
                 return TickFlow::Next;
             }
             if (!st->backupPresent) {
-                PrependStatus(r.station, kNoBackupText);
+                PrependStatus(r.station.panel, kNoBackupText);
             } else if (BackupCommand(r, true, false, false)) {
-                PrependStatus(r.station, kRestoredText);
+                PrependStatus(r.station.panel, kRestoredText);
             } else {
-                PrependStatus(r.station, kRestoreFailedText);
+                PrependStatus(r.station.panel, kRestoreFailedText);
             }
             return TickFlow::Next;
         },
@@ -160,7 +160,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
                 return TickFlow::Next;
             }
             // The cycle ends without a result: the result box stays white and empty.
-            AppendStatus(r.station, std::string(kCrLf) + kBatteryResetFailed);
+            AppendStatus(r.station.panel, std::string(kCrLf) + kBatteryResetFailed);
             r.panel.setTimerEnabled(false);
             EnableButtons(r.panel, true);
             return TickFlow::EndTick;

@@ -38,7 +38,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
     return {
         [r] { r.window.ErrLine = 5; return TickFlow::Next; },
         [r] {
-            AppendStatus(r.station, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
+            AppendStatus(r.station.panel, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
                                         kProgrammingEnd);
             r.panel.repaint(TextBox::Status);
             return TickFlow::Next;
@@ -66,7 +66,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
                 r.window.ErrLine = 7;
                 return TickFlow::Next;
             }
-            AppendStatus(r.station,
+            AppendStatus(r.station.panel,
                          std::string(kCrLf) + kNoProgramResponse + kCrLf + kAbortingTest);
             r.cycle.failTest();
             return TickFlow::EndTick;

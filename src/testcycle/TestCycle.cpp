@@ -1,5 +1,6 @@
 #include "testcycle/TestCycle.h"
 
+#include "base/FormName.h"
 #include "base/Panel.h"
 #include "testcycle/CycleSteps.h"
 #include "testcycle/Verdict.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char* const kFormName = "frmTestVT4";
 const char* const kStartProcedure = "cmdTest";
 const char* const kTickProcedure = "tmrTest";
 const char* const kUnhandledError = "Unhandled Error in Test Routine";
@@ -67,6 +67,7 @@ void TestCycle::StartClick() {
     // A cycle-ended handler belongs to the cycle started just before it was installed; a new
     // start drops it.
     cycleEnded_ = nullptr;
+    lastEnd_.reset();
     OperatorState& w = station_.window;
     Panel& panel = station_.panel;
     try {
@@ -184,6 +185,7 @@ void TestCycle::FailTest() {
 }
 
 void TestCycle::ReportCycleEnd(bool passed) {
+    lastEnd_ = passed;
     // A copy: the handler may remove itself while it runs.
     const std::function<void(bool)> handler = cycleEnded_;
     if (!handler) return;

@@ -1,9 +1,11 @@
 #include "tracer/Identify.h"
 
 #include "base/CodePage.h"
+#include "base/FormName.h"
 #include "base/Delay.h"
 #include "base/NumberFormat.h"
 #include "base/Panel.h"
+#include "base/StatusBox.h"
 #include "tracer/BatteryReset.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
@@ -13,9 +15,7 @@
 #include <string>
 
 namespace {
-const std::string CRLF = "\r\n";
 
-const std::string WindowName = "frmTestVT4";
 const std::string IdentifyProcedure = "cmdStop";
 const std::string RestoreCommProcedure = "cmdRestoreComm";
 
@@ -65,10 +65,6 @@ void ShowResult(Panel& panel, const std::string& text, Rgb colour) {
     panel.setText(TextBox::Result, text);
 }
 
-void AppendStatus(Panel& panel, const std::string& text) {
-    panel.setText(TextBox::Status, panel.text(TextBox::Status) + text);
-}
-
 // The first three characters of the serial number without surrounding blanks.
 bool IsRepairedTracer(const std::string& serialNumber) {
     std::u32string first = CodePage::Decode(serialNumber).substr(0, 3);
@@ -80,10 +76,10 @@ bool IsRepairedTracer(const std::string& serialNumber) {
 
 void ShowIdentifyFailure(Station& station) {
     Panel& panel = station.panel;
-    panel.setText(TextBox::Status, NoResponse + CRLF);
-    AppendStatus(panel, CRLF + WrongTypeOrComm + CRLF);
-    AppendStatus(panel, CRLF + OnlyVanto + CRLF);
-    AppendStatus(panel, CRLF + TryRestoreComm1 + CRLF + TryRestoreComm2);
+    panel.setText(TextBox::Status, NoResponse + kCrLf);
+    AppendStatus(panel, kCrLf + WrongTypeOrComm + kCrLf);
+    AppendStatus(panel, kCrLf + OnlyVanto + kCrLf);
+    AppendStatus(panel, kCrLf + TryRestoreComm1 + kCrLf + TryRestoreComm2);
     panel.setTimerEnabled(false);
     panel.setEnabled(Button::Close, true);
     panel.setEnabled(Button::Test, true);
@@ -96,13 +92,13 @@ void ShowIdentity(Station& station) {
     Panel& panel = station.panel;
     const TracerInfo& info = station.header.Info;
     panel.setText(TextBox::SN, info.SerialNumber);
-    panel.setText(TextBox::Status, TracerIdentified + CRLF + BatteryRemainingLabel +
+    panel.setText(TextBox::Status, TracerIdentified + kCrLf + BatteryRemainingLabel +
                                        FormatFixed(info.BatteryRemaining, 1) + PercentSuffix +
-                                       CRLF + FirmwareRevisionLabel + info.FirmwareRevision + CRLF);
+                                       kCrLf + FirmwareRevisionLabel + info.FirmwareRevision + kCrLf);
     if (station.transactions.VT5Mode) {
         panel.setEnabled(Button::UpgradeFirmware, true);
     } else {
-        AppendStatus(panel, CRLF + NoUpgradeNeeded);
+        AppendStatus(panel, kCrLf + NoUpgradeNeeded);
     }
     panel.repaint(TextBox::Status);
 }
@@ -130,16 +126,16 @@ void BatteryChangeInquiry(Station& station) {
         status = BatteryVT3Reset(station);
     }
     if (status != 0) {
-        AppendStatus(panel, CRLF + BatteryResetCommFail);
+        AppendStatus(panel, kCrLf + BatteryResetCommFail);
     } else if (!IsRepairedTracer(info.SerialNumber)) {
-        AppendStatus(panel, CRLF + CRLF + BatteryResetDepassivation);
-        AppendStatus(panel, CRLF + SetTracerAside);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetDepassivation);
+        AppendStatus(panel, kCrLf + SetTracerAside);
     } else {
-        AppendStatus(panel, CRLF + CRLF + BatteryResetSuccess);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetSuccess);
     }
 }
 
-void IdentifySteps(Station& station) {
+Outcome IdentifySteps(Station& station) {
     Panel& panel = station.panel;
     OperatorState& w = station.window;
 
@@ -161,7 +157,7 @@ void IdentifySteps(Station& station) {
     }
     if (w.ReadResult != 0) {
         ShowIdentifyFailure(station);
-        return;
+        return Outcome::Failed;
     }
 
     ShowIdentity(station);
@@ -169,9 +165,10 @@ void IdentifySteps(Station& station) {
     BatteryChangeInquiry(station);
     ShowResult(panel, Success, colours::Green);
     w.SavedSerialNumber = station.header.Info.SerialNumber;
+    return Outcome::Succeeded;
 }
 
-void RestoreCommSteps(Station& station) {
+Outcome RestoreCommSteps(Station& station) {
     Panel& panel = station.panel;
     OperatorState& w = station.window;
 
@@ -184,9 +181,10 @@ void RestoreCommSteps(Station& station) {
     // Frames from now on lead with the alternative byte; the switch stays for later operations.
     station.transactions.VT5Mode = true;
     w.ReadResult = ReadTracerHeader(station);
-    if (w.ReadResult != 0) {
-        panel.setText(TextBox::Status, NoResponseRestore + CRLF);
-        AppendStatus(panel, CRLF + CheckBattery + CRLF + CRLF + ContactFactory);
+    const bool restored = w.ReadResult == 0;
+    if (!restored) {
+        panel.setText(TextBox::Status, NoResponseRestore + kCrLf);
+        AppendStatus(panel, kCrLf + CheckBattery + std::string(kCrLf) + kCrLf + ContactFactory);
         panel.setTimerEnabled(false);
         ShowResult(panel, Fail, colours::Red);
         panel.setEnabled(Button::RestoreComm, true);
@@ -196,21 +194,24 @@ void RestoreCommSteps(Station& station) {
         ShowResult(panel, Success, colours::Green);
     }
     EnableButtons(panel, true);
+    return restored ? Outcome::Succeeded : Outcome::Failed;
 }
 }  // namespace
 
-void IdentifyTracer(Station& station) {
+Outcome IdentifyTracer(Station& station) {
     try {
-        IdentifySteps(station);
+        return IdentifySteps(station);
     } catch (const std::exception& e) {
-        station.log.LogError(WindowName, IdentifyProcedure, station.window.ErrLine, e.what());
+        station.log.LogError(kFormName, IdentifyProcedure, station.window.ErrLine, e.what());
     }
+    return Outcome::Aborted;
 }
 
-void RestoreComm(Station& station) {
+Outcome RestoreComm(Station& station) {
     try {
-        RestoreCommSteps(station);
+        return RestoreCommSteps(station);
     } catch (const std::exception& e) {
-        station.log.LogError(WindowName, RestoreCommProcedure, station.window.ErrLine, e.what());
+        station.log.LogError(kFormName, RestoreCommProcedure, station.window.ErrLine, e.what());
     }
+    return Outcome::Aborted;
 }

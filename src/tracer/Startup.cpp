@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "base/Delay.h"
+#include "base/FormName.h"
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
@@ -24,7 +25,6 @@ constexpr std::size_t RamWriteBufferSize = 6;
 constexpr std::uint8_t RamWriteFrame[] = {0xFF, 0x21, 0x5A, 0x04, 0x00};
 constexpr std::int32_t RamWriteAckLength = 2;
 
-const char* const FormName = "frmTestVT4";
 const char* const FormLoadName = "Form_Load";
 
 // Shows the connected state: the interface's description in the status box, the idle buttons,
@@ -66,7 +66,7 @@ void FormLoad(Station& station) {
         panel.setEnabled(Button::RestoreComm, false);
     } catch (const std::exception& e) {
         // Start-up ends where it failed; the window stays open and nothing is shown.
-        station.log.LogError(FormName, FormLoadName, window.ErrLine, e.what());
+        station.log.LogError(kFormName, FormLoadName, window.ErrLine, e.what());
     }
 }
 
@@ -105,12 +105,13 @@ void RefreshUSB(Station& station) {
     panel.setBusyPointer(false);
 }
 
-void RAMWrite(Station& station) {
+Outcome RAMWrite(Station& station) {
     FrameBuffers& buffers = station.buffers;
     buffers.resetTx(RamWriteBufferSize);
     for (std::size_t i = 0; i < sizeof RamWriteFrame; ++i) buffers.TxBuf[i] = RamWriteFrame[i];
     buffers.TxLen = static_cast<std::int32_t>(sizeof RamWriteFrame);
     buffers.RxLen = RamWriteAckLength;
-    // The tracer acknowledges with the checksum of an empty payload; the result is not used.
-    station.transactions.SendCommand(false);
+    // The tracer acknowledges with the checksum of an empty payload; the window does not use
+    // the result.
+    return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;
 }

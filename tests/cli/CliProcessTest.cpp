@@ -33,7 +33,9 @@ using Seconds = std::chrono::duration<double>;
 // pseudo-terminal; otherwise the input is empty, the output a pipe and the error discarded.
 class CliProcess {
 public:
-    CliProcess(const std::vector<std::string>& args, bool onTerminal) {
+    // `smallPipe`: off a terminal, the output pipe holds only a few kilobytes, so that a reader
+    // that stops reading holds the program up early.
+    CliProcess(const std::vector<std::string>& args, bool onTerminal, bool smallPipe = false) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         int pipeEnds[2] = {-1, -1};
@@ -46,6 +48,7 @@ public:
             posix_spawn_file_actions_adddup2(&files, 0, 2);
         } else {
             if (::pipe(pipeEnds) != 0) return;
+            if (smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, SmallPipeBytes);
             readFd_ = pipeEnds[0];
             ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
             posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -112,6 +115,13 @@ public:
 
     void interrupt() { ::kill(pid_, SIGINT); }
 
+    // The reader of the output goes away (off a terminal).
+    void closeOutput() {
+        if (pty_ || readFd_ < 0) return;
+        ::close(readFd_);
+        readFd_ = -1;
+    }
+
     // The exit status once the program has ended, or -1 when it did not end within `seconds`
     // or ended otherwise than by exiting.
     int wait(double seconds) {
@@ -132,6 +142,10 @@ public:
 private:
     // Reads what has come; false when nothing came within `milliseconds`.
     bool readSome(int milliseconds) {
+        if (readFd_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return false;
+        }
         pollfd p{readFd_, POLLIN, 0};
         if (::poll(&p, 1, milliseconds) <= 0) return false;
         char buffer[4096];
@@ -144,6 +158,8 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return false;
     }
+
+    static constexpr int SmallPipeBytes = 4096;
 
     std::unique_ptr<PtyPair> pty_;
     pid_t pid_ = -1;
@@ -248,6 +264,27 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
                   std::string::npos)
             << onTerminal;
         EXPECT_EQ(LastLine(Lines(cli.output())), "Result: PASS");
+    }
+}
+
+// A reader that quits in the middle of an upgrade only stops the output: the upgrade goes on to
+// its end, and the exit status is its result.
+TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
+    TempFolder folder;
+    const auto file = folder.write(
+        "firmware.hex",
+        hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) + hexfiles::EndRecord());
+    for (bool json : {false, true}) {
+        std::vector<std::string> args{"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
+                                      file.string()};
+        if (json) args.insert(args.begin(), "--json");
+        CliProcess cli(args, false, true);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
+
+        cli.closeOutput();
+
+        EXPECT_EQ(cli.wait(Patience), 0) << json;
     }
 }
 

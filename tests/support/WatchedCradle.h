@@ -53,13 +53,7 @@ public:
     // Driver calls of every kind made since the last clearRecord().
     int totalCalls() const {
         int n = 0;
-        for (const char* call :
-             {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close",
-              "FT_SetBaudRate", "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
-              "FT_ClrDtr", "FT_SetRts", "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus",
-              "FT_Purge", "FT_Read", "FT_Write", "FT_Reload", "FT_Rescan"}) {
-            n += callCount(call);
-        }
+        for (DriverCall call : kDriverCalls) n += callCount(call);
         return n;
     }
 

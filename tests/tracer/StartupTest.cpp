@@ -82,7 +82,7 @@ TEST(ExitProgram, ClosesTheOpenDeviceThenEndsTheProgram) {
 
     ExitProgram(sim.station);
 
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_EQ(sim.station.link.FtHandle[0], nullptr);
     EXPECT_TRUE(sim.panel.ended);
@@ -102,7 +102,7 @@ TEST(UnloadWindow, ClosesTheDeviceWithoutEndingTheProgram) {
 
     UnloadWindow(sim.station);
 
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_FALSE(sim.panel.ended);
 }
@@ -123,9 +123,9 @@ TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
     EXPECT_EQ(sim.panel.textHistory[TextBox::Status].end()[-2], "");
     EXPECT_GE(sim.panel.repaints[TextBox::Status], 1);
     EXPECT_EQ(sim.panel.text(TextBox::Status), "CALDRIX VANTO USB Connected.");
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
-    EXPECT_EQ(sim.cradle.callCount("FT_Open"), 1);
-    EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Open), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Write), 0);
     EXPECT_GE(sim.clock.now() - start, 2.25);
     EXPECT_TRUE(sim.station.link.PortOpen[0]);
     EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
@@ -157,11 +157,11 @@ TEST(RefreshUSB, OtherInterfaceOnlyHasItsReceiveQueueEmptied) {
 
         EXPECT_TRUE(busyWhileWaiting);
         EXPECT_EQ(statusWhileWaiting, "");
-        EXPECT_EQ(sim.cradle.callCount("FT_Close"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_Open"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_ListDevicesCount"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
-        EXPECT_GE(sim.cradle.callCount("FT_GetQueueStatus"), 1);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Open), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::ListDevicesCount), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Write), 0);
+        EXPECT_GE(sim.cradle.callCount(DriverCall::GetQueueStatus), 1);
         EXPECT_EQ(sim.station.link.FtHandle[0], handle);
         EXPECT_GE(sim.clock.now() - start, 0.25);
         EXPECT_LT(sim.clock.now() - start, 1.0);
