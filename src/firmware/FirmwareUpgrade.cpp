@@ -63,6 +63,7 @@ FirmwareUpgrade::~FirmwareUpgrade() {
 void FirmwareUpgrade::Click() {
     Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
+    station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
     if (reportFollowUpTest_) {
