@@ -8,6 +8,7 @@
 #include "platform/SystemLocalTime.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
+#include "tracer/Station.h"
 
 #include <QApplication>
 
@@ -29,6 +30,7 @@ int main() {
     const std::unique_ptr<FtdiDriver> driver = CreateDriver(settings, log);
 
     TracerWindow window(clock, localTime, *driver, folder, settings.productIdBase);
+    window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show();
     return app.exec();

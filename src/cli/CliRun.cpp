@@ -97,6 +97,7 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
     Controller controller(ControllerServices{clock, panel, localTime, driver, programFolder,
                                              productIdBase, {}, &InterruptRequested});
     controller.station().log.setOpenForms({});
+    controller.station().transactions.setPacing(request.pacing);
     // A question interrupted while it waited for its answer ends the operation as Ctrl-C does.
     panel.setInterruptHandler([&controller] { controller.cancel(); });
     struct HandlerRemover {

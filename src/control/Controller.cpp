@@ -1,6 +1,7 @@
 #include "control/Controller.h"
 
 #include "base/Clock.h"
+#include "base/ScopedFlag.h"
 #include "control/GuardedPanel.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "testcycle/TestCycle.h"
@@ -12,18 +13,6 @@
 #include <exception>
 
 namespace {
-// Marks a click handler as running for as long as it lasts.
-class ClickScope {
-public:
-    explicit ClickScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~ClickScope() { flag_ = false; }
-    ClickScope(const ClickScope&) = delete;
-    ClickScope& operator=(const ClickScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
 bool RunsOnTimer(Operation operation) {
     return operation == Operation::TestCycle || operation == Operation::Upgrade;
 }
@@ -154,7 +143,7 @@ void Controller::run(Operation operation, const std::function<Outcome()>& body) 
     if (!begin(operation)) return;
     Outcome outcome = Outcome::Aborted;
     {
-        ClickScope click(inClick_);
+        ScopedFlag click(inClick_);
         try {
             outcome = body();
         } catch (const std::exception&) {
@@ -167,7 +156,7 @@ void Controller::run(Operation operation, const std::function<Outcome()>& body) 
 void Controller::startTest() {
     if (!begin(Operation::TestCycle)) return;
     {
-        ClickScope click(inClick_);
+        ScopedFlag click(inClick_);
         testCycle_->StartClick();
     }
     finishCycleIfEnded();
@@ -176,7 +165,7 @@ void Controller::startTest() {
 void Controller::startUpgrade() {
     if (!begin(Operation::Upgrade)) return;
     {
-        ClickScope click(inClick_);
+        ScopedFlag click(inClick_);
         try {
             firmwareUpgrade_->Click();
         } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 #include "base/Delay.h"
 #include "base/LineEnd.h"
 #include "base/Panel.h"
+#include "firmware/FirmwareFileCheck.h"
+#include "firmware/HexImport.h"
 #include "firmware/LoadMode.h"
 #include "firmware/LoadNewFirmware.h"
 #include "link/BackupCommand.h"
@@ -26,6 +28,7 @@ const char* const kInvalidTitle = "Error: Invalid File";
 const char* const kBackupFailed = "Tracer memory backup FAILED!  Firmware Load aborted!";
 const char* const kBackupDone = "Tracer memory backup SUCCESSFUL!";
 const char* const kNotLoaded = "Firmware did not load successfully.  Please try again.";
+const char* const kNothingSent = "Nothing was sent to the tracer.";
 const char* const kTestFailed[] = {
     "Tracer did not test successfully after firmware load.",
     "You can manually test the tracer again to see if the new Revsion loaded.",
@@ -62,6 +65,7 @@ void FirmwareUpgrade::Click() {
     const std::string model = ModelName(station_.header.TracerType);
     lastClickEnd_ = ClickEnd::None;
     lastLoad_ = LoadFigures{};
+    station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
     if (reportFollowUpTest_) {
@@ -104,6 +108,17 @@ void FirmwareUpgrade::Click() {
         return;
     }
 
+    // The whole file is read and checked first: a file that will not be loaded leaves the
+    // tracer as it is.
+    FirmwareImport image;
+    if (!CheckFirmwareFile(station_, fileName_, model, image)) {
+        lastClickEnd_ = ClickEnd::FileRefused;
+        panel.setText(TextBox::Status, std::string(kNotLoaded) + kCrLf + kNothingSent);
+        panel.setEnabled(Button::UpgradeFirmware, true);
+        EnableButtons(panel, true);
+        return;
+    }
+
     // The tracer keeps a copy of its memory before anything of the load is sent.
     if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
                            true, false)) {
@@ -116,7 +131,7 @@ void FirmwareUpgrade::Click() {
     if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
     panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
 
-    lastLoad_ = LoadNewFirmware(station_, fileName_, model);
+    lastLoad_ = LoadNewFirmware(station_, image, fileName_, model);
 
     if (station_.window.FirmwareLoaded) {
         lastClickEnd_ = ClickEnd::Loaded;

@@ -24,7 +24,7 @@ constexpr int kTries = 2;
 
 bool IsResetAnswer(std::int16_t status, const FrameBuffers& buf) {
     constexpr auto kLength = static_cast<std::int32_t>(std::size(firmware_frames::RebootAnswer));
-    return status == 0 && buf.RxLen == kLength && buf.RxBuf.size() >= std::size_t{kLength} &&
+    return status == read_status::Received && buf.RxLen == kLength && buf.RxBuf.size() >= std::size_t{kLength} &&
            std::equal(std::begin(firmware_frames::RebootAnswer),
                       std::end(firmware_frames::RebootAnswer), buf.RxBuf.begin());
 }
@@ -36,6 +36,8 @@ bool TryReboot(Station& station) {
     // left to the read.
     station.link.WriteFrame(0, true, false, true);
     Delay(station.clock, kRestartWait);
+    // Read at standard pacing whatever the pacing: the answer has long arrived after the wait,
+    // and only the quiet end shows a byte after "RESET", which makes it no acknowledgement.
     const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, true, true);
     return IsResetAnswer(status, station.buffers);
 }

@@ -20,6 +20,7 @@ constexpr float LeadBytePause = 0.02f;    // after the lone 0xFF
 constexpr float EchoSettle = 0.03f;       // before the echo is purged
 constexpr float ChunkQuiet = 0.03f;       // after every chunk read
 constexpr float MaxPoll = 0.25f;          // longest poll step while waiting for an answer
+constexpr float FastPoll = 0.002f;        // poll step in fast pacing
 constexpr std::uint32_t MaxChunk = 255;   // bytes per driver read
 constexpr std::size_t ReadBufferSize = 257;
 constexpr std::int32_t Capacity = 256;    // RxBuf grows in steps of this many bytes
@@ -102,20 +103,38 @@ bool D2XX::writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool 
 
 void D2XX::pollWait(float timeOut) { Delay(clock_, timeOut < MaxPoll ? timeOut : MaxPoll); }
 
-std::int16_t D2XX::ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip) {
+bool D2XX::awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waiting) {
+    // The quiet time after which the standard read ends: 0.03 s, and with a time-out once more
+    // the poll wait.
+    const double quiet =
+        static_cast<double>(ChunkQuiet) + (timeOut > 0.0f ? std::min(timeOut, MaxPoll) : 0.0f);
+    const double start = clock_.now();
+    do {
+        Delay(clock_, FastPoll);
+        if (clock_.cancelled()) return false;
+        storeStatus(driver_.FT_GetQueueStatus(handle, waiting));
+        if (FtStatus != 0) return false;
+    } while (waiting == 0 && clock_.now() - start < quiet);
+    return true;
+}
+
+std::int16_t D2XX::ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip,
+                                const AnswerComplete& complete) {
     try {
-        return readResponseSteps(index, timeOut, skipEcho, fastSkip);
+        return readResponseSteps(index, timeOut, skipEcho, fastSkip, complete);
     } catch (const std::exception&) {
-        return 2;
+        return read_status::DriverFailed;
     }
 }
 
-std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip) {
+std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip,
+                                     const AnswerComplete& complete) {
+    const bool fast = static_cast<bool>(complete);
     buf_.RxLen = 0;
     buf_.RxBuf.assign(static_cast<std::size_t>(Capacity) + 1, 0);
     std::int32_t mark = Capacity;
     bool markSeen = false;
-    if (!validSlot(index) || clock_.cancelled()) return 2;
+    if (!validSlot(index) || clock_.cancelled()) return read_status::DriverFailed;
     if (std::isnan(timeOut) || timeOut < 0.0f) timeOut = 0.0f;
     FT_HANDLE handle = FtHandle[static_cast<std::size_t>(index)];
 
@@ -125,28 +144,32 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
         return FtStatus == 0;
     };
 
-    if (!query()) return 2;
+    if (!query()) return read_status::DriverFailed;
 
     // Wait for the first byte.
     if (waiting == 0) {
         const double start = clock_.now();
         for (;;) {
-            if (!query()) return 2;
+            if (!query()) return read_status::DriverFailed;
             if (waiting > 0) break;
             // With no time-out there is nothing to wait for.
             if (timeOut <= 0.0f || clock_.now() - start > timeOut) break;
-            if (clock_.cancelled()) return 2;
-            pollWait(timeOut);
+            if (clock_.cancelled()) return read_status::DriverFailed;
+            if (fast) {
+                Delay(clock_, std::min(timeOut, FastPoll));
+            } else {
+                pollWait(timeOut);
+            }
         }
     }
-    if (waiting == 0) return 1;
+    if (waiting == 0) return read_status::NoAnswer;
 
     std::array<std::uint8_t, ReadBufferSize> chunk{};
     while (waiting > 0) {
         const std::uint32_t asked = std::min(waiting, MaxChunk);
         std::uint32_t got = 0;
         storeStatus(driver_.FT_Read(handle, chunk.data(), asked, got));
-        if (FtStatus != 0) return 2;
+        if (FtStatus != 0) return read_status::DriverFailed;
         // A driver claiming more than was asked for still delivered at most that much.
         const auto count = static_cast<std::int32_t>(std::min(got, asked));
 
@@ -180,12 +203,18 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             }
         }
 
+        if (fast) {
+            // Bytes still on the way after a complete answer are left to the next write's purge.
+            if (!skipEcho && complete(buf_)) return read_status::Received;
+            if (!awaitMoreBytes(handle, timeOut, waiting)) return read_status::DriverFailed;
+            continue;
+        }
         Delay(clock_, ChunkQuiet);
-        if (!query()) return 2;
+        if (!query()) return read_status::DriverFailed;
         if (timeOut > 0.0f && waiting == 0) {
             pollWait(timeOut);
-            if (!query()) return 2;
+            if (!query()) return read_status::DriverFailed;
         }
     }
-    return 0;
+    return read_status::Received;
 }

@@ -1,10 +1,12 @@
 #include "link/Transactions.h"
 
 #include "base/Delay.h"
+#include "base/ErrorLog.h"
 #include "link/D2XX.h"
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 namespace {
 constexpr std::uint8_t AlternativeLead = 0x55;  // 'U'
@@ -15,10 +17,23 @@ constexpr std::int64_t PayloadOffset = 6;       // acknowledgements sum the fram
 constexpr std::int32_t ChecksumBytes = 2;
 
 // The three bytes with which a tracer asks for the alternative lead.
-bool IsModeMarker(const FrameBuffers& buf) {
-    return buf.RxLen == 3 && buf.RxBuf.size() >= 3 && buf.RxBuf[0] == 'V' &&
-           buf.RxBuf[1] == 'T' && buf.RxBuf[2] == '5';
+constexpr std::uint8_t ModeMarker[] = {'V', 'T', '5'};
+constexpr std::int32_t ModeMarkerLength = 3;
+
+// Whether the first `count` bytes of RxBuf are the start of the mode marker (all of it at 3).
+bool StartsModeMarker(const FrameBuffers& buf, std::int32_t count) {
+    return count >= 0 && count <= ModeMarkerLength &&
+           buf.RxBuf.size() >= static_cast<std::size_t>(count) &&
+           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, ModeMarker);
 }
+
+bool IsModeMarker(const FrameBuffers& buf) {
+    return buf.RxLen == ModeMarkerLength && StartsModeMarker(buf, ModeMarkerLength);
+}
+
+const char* const LogModule = "Utilities";
+const char* const FallbackBefore = "Fast pacing: exchange failed with status ";
+const char* const FallbackAfter = "; standard pacing for the rest of the operation.";
 }  // namespace
 
 std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begin,
@@ -33,21 +48,46 @@ std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begi
     return sum;
 }
 
-Transactions::Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers)
-    : link_(link), clock_(clock), buf_(buffers) {}
+Transactions::Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers, ErrorLog* log)
+    : link_(link), clock_(clock), buf_(buffers), log_(log) {}
+
+AnswerComplete Transactions::pacedAnswer(std::int64_t length, bool markerPossible) const {
+    if (!fastNow()) return nullptr;
+    return [length, markerPossible](const FrameBuffers& buf) {
+        const std::int32_t count = buf.RxLen;
+        if (markerPossible && StartsModeMarker(buf, count)) {
+            // Still possibly the marker: not over before its third byte, and then only when no
+            // longer answer could begin with these three bytes.
+            return count == ModeMarkerLength && length <= ModeMarkerLength;
+        }
+        return length > 0 && count == length;
+    };
+}
+
+void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status) {
+    if (!fastNow()) return;
+    fellBack_ = true;
+    if (log_ == nullptr) return;
+    log_->LogError(LogModule, procedure, status,
+                   FallbackBefore + std::to_string(status) + FallbackAfter);
+}
 
 namespace {
+// The bytes of a whole answer: E data bytes and the checksum, or the acknowledgement.
+std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
+    return dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
+}
+
 // Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
-// Status 0 or 3, or 2 when the answer cannot hold a checksum at all.
+// Ok or BadAnswer, or DriverFailed when the answer cannot hold a checksum at all.
 std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
-    const std::int64_t wanted =
-        dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
-    if (buf.RxLen != wanted) return 3;
+    const std::int64_t wanted = AnswerLength(dataAnswer, expected);
+    if (buf.RxLen != wanted) return command_status::BadAnswer;
     if (buf.RxLen < ChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
-        return 2;
+        return command_status::DriverFailed;
     }
     if (!dataAnswer && (buf.TxLen < 0 || static_cast<std::size_t>(buf.TxLen) > buf.TxBuf.size())) {
-        return 2;
+        return command_status::DriverFailed;
     }
     const auto low = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 2)];
     const auto high = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 1)];
@@ -55,11 +95,23 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
     buf.RxLen -= ChecksumBytes;
     const std::uint16_t computed = dataAnswer ? Checksum(buf.RxBuf, 0, buf.RxLen)
                                               : Checksum(buf.TxBuf, PayloadOffset, buf.TxLen);
-    return computed == received ? 0 : 3;
+    return computed == received ? command_status::Ok : command_status::BadAnswer;
 }
 }  // namespace
 
 std::int16_t Transactions::SendCommand(bool dataAnswer) {
+    const std::int16_t status = sendCommandSteps(dataAnswer);
+    if (status != command_status::Ok) fastExchangeFailed("SendCommand", status);
+    return status;
+}
+
+std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
+    const std::int16_t status = sendCommandLineSteps(dataAnswer, lineState);
+    if (status != command_status::Ok) fastExchangeFailed("SendCommandLine", status);
+    return status;
+}
+
+std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
     CommFailed = true;
     const std::int32_t expected = buf_.RxLen;
     try {
@@ -69,13 +121,13 @@ std::int16_t Transactions::SendCommand(bool dataAnswer) {
             lines.RTS = true;
             const bool set = link_.SetControlLines(0);
             Delay(clock_, LineSettle);
-            if (!set) return 1;
+            if (!set) return command_status::NoAnswer;
         }
 
         for (;;) {
             // A failed write shows up as a missing answer.
             if (VT5Mode) {
-                if (buf_.TxBuf.empty()) return 2;
+                if (buf_.TxBuf.empty()) return command_status::DriverFailed;
                 buf_.TxBuf[0] = AlternativeLead;
                 link_.WriteFrame(0, true, true, true);
             } else {
@@ -83,8 +135,10 @@ std::int16_t Transactions::SendCommand(bool dataAnswer) {
             }
             Delay(clock_, AnswerWait);
 
-            const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, false, true);
-            if (read != 0) {
+            const std::int16_t read =
+                link_.ReadResponse(0, AnswerTimeOut, false, true,
+                                   pacedAnswer(AnswerLength(dataAnswer, expected), !VT5Mode));
+            if (read != read_status::Received) {
                 buf_.RxLen = 0;
                 return read;
             }
@@ -97,14 +151,14 @@ std::int16_t Transactions::SendCommand(bool dataAnswer) {
         }
 
         const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
-        if (status == 0) CommFailed = false;
+        if (status == command_status::Ok) CommFailed = false;
         return status;
     } catch (const std::exception&) {
-        return 2;
+        return command_status::DriverFailed;
     }
 }
 
-std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
+std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState) {
     CommFailed = true;
     const std::int32_t expected = buf_.RxLen;
     try {
@@ -113,25 +167,26 @@ std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
             lines.DTR = lineState;
             const bool set = link_.SetControlLines(0);
             Delay(clock_, LineSettle);
-            if (!set) return 1;
+            if (!set) return command_status::NoAnswer;
         }
 
         // The echo stays in the queue and is skipped while reading.
         link_.WriteFrame(0, true, false, true);
         Delay(clock_, AnswerWait);
 
-        const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, true, lineState);
-        if (read != 0) {
+        const std::int16_t read = link_.ReadResponse(
+            0, AnswerTimeOut, true, lineState, pacedAnswer(AnswerLength(dataAnswer, expected), false));
+        if (read != read_status::Received) {
             buf_.RxLen = 0;
             return read;
         }
 
         const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
-        if (status == 0) CommFailed = false;
-        if (status == 2) buf_.RxLen = 0;
+        if (status == command_status::Ok) CommFailed = false;
+        if (status == command_status::DriverFailed) buf_.RxLen = 0;
         return status;
     } catch (const std::exception&) {
         buf_.RxLen = 0;
-        return 2;
+        return command_status::DriverFailed;
     }
 }

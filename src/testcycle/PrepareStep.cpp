@@ -76,14 +76,14 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
         [r] {
             r.window.ReadResult = ReadTracerHeader(r.station);
-            if (r.window.ReadResult != 0) {
+            if (r.window.ReadResult != header_status::Ok) {
                 Delay(r.station.clock, kReadRetryPause);
                 r.window.ReadResult = ReadTracerHeader(r.station);
             }
             return TickFlow::Next;
         },
         [r] {
-            if (r.window.ReadResult == 0) return TickFlow::Next;
+            if (r.window.ReadResult == header_status::Ok) return TickFlow::Next;
             r.panel.setText(TextBox::Status, kCommErrorText);
             r.cycle.failTest();
             return TickFlow::EndTick;
@@ -155,7 +155,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
         [r, st] {
             if (!st->inquire || !st->newBattery) return TickFlow::Next;
-            if (BatteryVT3Reset(r.station) == 0) {
+            if (BatteryVT3Reset(r.station) == battery_reset_status::Done) {
                 r.panel.setText(TextBox::Status, kBatteryResetDone);
                 return TickFlow::Next;
             }

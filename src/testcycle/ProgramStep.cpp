@@ -52,7 +52,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
         },
         [r, status] {
             *status = ProgramTracer(r.station);
-            if (*status != 0) {
+            if (*status != program_status::Programmed) {
                 Delay(r.station.clock, kRetryPause);
                 SetStartTime(r.station);
                 *status = ProgramTracer(r.station);
@@ -61,7 +61,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
         },
         [r] { Delay(r.station.clock, kAfterProgramPause); return TickFlow::Next; },
         [r, status] {
-            if (*status == 0) {
+            if (*status == program_status::Programmed) {
                 Delay(r.station.clock, static_cast<float>(r.cycle.nextPause()));
                 r.window.ErrLine = 7;
                 return TickFlow::Next;

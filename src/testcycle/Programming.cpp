@@ -46,15 +46,15 @@ void BuildProgramFrame(Station& station, std::int32_t startDelay) {
 void LoadProgramInfo(Station& station) { station.ProgramInfo = station.header.Info; }
 
 std::int16_t ProgramTracer(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return 0;
+    if (station.header.TracerType != TracerTypeVANTO) return program_status::Programmed;
     return ProgramVT3Tracer(station);
 }
 
 std::int16_t ProgramVT3Tracer(Station& station) {
     const std::int64_t now = WholeSecondsOf(station.localTime.now());
     const std::int64_t delay = WholeSecondsOf(station.ProgramInfo.StartTime) - now;
-    if (delay < 1) return 1;  // the start is already due: nothing is sent
-    if (delay > std::numeric_limits<std::int32_t>::max()) return 1;
+    if (delay < 1) return program_status::NotProgrammed;  // the start is already due: nothing is sent
+    if (delay > std::numeric_limits<std::int32_t>::max()) return program_status::NotProgrammed;
 
     BuildProgramFrame(station, static_cast<std::int32_t>(delay));
     Transactions& link = station.transactions;
@@ -63,7 +63,7 @@ std::int16_t ProgramVT3Tracer(Station& station) {
     if (link.CommFailed) {
         Delay(station.clock, kRetryPause);
         link.SendCommand(false);
-        if (link.CommFailed) return 1;
+        if (link.CommFailed) return program_status::NotProgrammed;
     }
-    return 0;
+    return program_status::Programmed;
 }

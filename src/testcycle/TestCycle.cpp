@@ -2,6 +2,7 @@
 
 #include "base/FormName.h"
 #include "base/Panel.h"
+#include "base/ScopedFlag.h"
 #include "testcycle/CycleSteps.h"
 #include "testcycle/Verdict.h"
 #include "tracer/EnableButtons.h"
@@ -34,18 +35,6 @@ std::function<double()> DefaultRandom() {
     };
 }
 
-// Marks a tick as running for as long as it lasts.
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
 TestCycle::TestCycle(Station& station, std::function<double()> random)
@@ -68,6 +57,7 @@ void TestCycle::StartClick() {
     // start drops it.
     cycleEnded_ = nullptr;
     lastEnd_.reset();
+    station_.transactions.BeginOperation();
     OperatorState& w = station_.window;
     Panel& panel = station_.panel;
     try {
@@ -91,7 +81,7 @@ void TestCycle::StartClick() {
 void TestCycle::Tick() {
     if (tickRunning_) return;  // the timer fired while a tick waits
     {
-        RunningFlag running(tickRunning_);
+        ScopedFlag running(tickRunning_);
         endedInTick_.reset();
         RunTick();
     }

@@ -57,7 +57,6 @@ const std::string Fail = "FAIL";
 
 constexpr float IdentifyRetryWait = 0.5f;
 constexpr float BatteryResetRetryWait = 2.0f;
-constexpr std::int16_t BatteryResetNoAnswer = 1;
 constexpr std::int16_t StatusByteResetBit = 127;  // above this the tracer has reset
 
 void ShowResult(Panel& panel, const std::string& text, Rgb colour) {
@@ -121,11 +120,11 @@ void BatteryChangeInquiry(Station& station) {
     if (!newBattery) return;
 
     std::int16_t status = BatteryVT3Reset(station);
-    if (status == BatteryResetNoAnswer) {
+    if (status == battery_reset_status::NoAnswer) {
         Delay(station.clock, BatteryResetRetryWait);
         status = BatteryVT3Reset(station);
     }
-    if (status != 0) {
+    if (status != battery_reset_status::Done) {
         AppendStatus(panel, kCrLf + BatteryResetCommFail);
     } else if (!IsRepairedTracer(info.SerialNumber)) {
         AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetDepassivation);
@@ -151,11 +150,11 @@ Outcome IdentifySteps(Station& station) {
     w.ErrLine = 1;
 
     w.ReadResult = ReadTracerHeader(station);
-    if (w.ReadResult != 0) {
+    if (w.ReadResult != header_status::Ok) {
         Delay(station.clock, IdentifyRetryWait);
         w.ReadResult = ReadTracerHeader(station);
     }
-    if (w.ReadResult != 0) {
+    if (w.ReadResult != header_status::Ok) {
         ShowIdentifyFailure(station);
         return Outcome::Failed;
     }
@@ -199,6 +198,7 @@ Outcome RestoreCommSteps(Station& station) {
 }  // namespace
 
 Outcome IdentifyTracer(Station& station) {
+    station.transactions.BeginOperation();
     try {
         return IdentifySteps(station);
     } catch (const std::exception& e) {
@@ -208,6 +208,7 @@ Outcome IdentifyTracer(Station& station) {
 }
 
 Outcome RestoreComm(Station& station) {
+    station.transactions.BeginOperation();
     try {
         return RestoreCommSteps(station);
     } catch (const std::exception& e) {

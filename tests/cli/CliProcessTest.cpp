@@ -248,9 +248,7 @@ TEST(CliProcess, CtrlCWhileAQuestionWaitsEndsWith130) {
 
 TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
     TempFolder folder;
-    const auto file = folder.write(
-        "firmware.hex",
-        hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) + hexfiles::EndRecord());
+    const auto file = hexfiles::UpgradeFile(folder);
     for (bool onTerminal : {true, false}) {
         CliProcess cli({"--simulate", "needs-upgrade", "--virtual-time", "upgrade", file.string()},
                        onTerminal);
@@ -271,9 +269,7 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
 // its end, and the exit status is its result.
 TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
     TempFolder folder;
-    const auto file = folder.write(
-        "firmware.hex",
-        hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) + hexfiles::EndRecord());
+    const auto file = hexfiles::UpgradeFile(folder);
     for (bool json : {false, true}) {
         std::vector<std::string> args{"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
                                       file.string()};

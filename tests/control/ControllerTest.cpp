@@ -13,11 +13,11 @@
 
 namespace {
 
-std::string UpgradeFile(const TempFolder& folder) {
-    return folder
-        .write("firmware.hex", hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) +
-                                   hexfiles::EndRecord())
-        .string();
+// Identify, then Upgrade Firmware with the whole-upgrade file.
+void StartUpgrade(ControlRig& rig) {
+    rig.controller.click(Button::Stop);
+    rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
+    rig.controller.click(Button::UpgradeFirmware);
 }
 
 ButtonStates FrontButtons(const FakePanel& panel) {
@@ -98,7 +98,7 @@ TEST(ControllerReports, AnUpgradeEndsWithItsTestRunAndGivesItsFile) {
     ControlRig rig("needs-upgrade");
     rig.controller.click(Button::Stop);
     const std::string before = rig.controller.station().header.Info.FirmwareRevision;
-    rig.panel.fileChoice = UpgradeFile(rig.folder);
+    rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
     rig.controller.click(Button::UpgradeFirmware);
     EXPECT_EQ(rig.controller.running(), Operation::Upgrade) << "the test run is part of it";
     rig.runWhileBusy(120.0);
@@ -218,20 +218,9 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
         {"a test cycle, Ctrl-C", "healthy",
          [](ControlRig& r) { r.controller.click(Button::Test); }, 1.3, false,
          Operation::TestCycle},
-        {"an upgrade sending blocks", "needs-upgrade",
-         [](ControlRig& r) {
-             r.controller.click(Button::Stop);
-             r.panel.fileChoice = UpgradeFile(r.folder);
-             r.controller.click(Button::UpgradeFirmware);
-         },
-         8.0, true, Operation::Upgrade},
-        {"an upgrade, Ctrl-C", "needs-upgrade",
-         [](ControlRig& r) {
-             r.controller.click(Button::Stop);
-             r.panel.fileChoice = UpgradeFile(r.folder);
-             r.controller.click(Button::UpgradeFirmware);
-         },
-         8.0, false, Operation::Upgrade},
+        {"an upgrade sending blocks", "needs-upgrade", StartUpgrade, 8.0, true,
+         Operation::Upgrade},
+        {"an upgrade, Ctrl-C", "needs-upgrade", StartUpgrade, 8.0, false, Operation::Upgrade},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

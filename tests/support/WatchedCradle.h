@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/SimCradle.h"
+#include "support/Wire.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,7 @@ public:
 
     // The tracer gives no answer to the next `times` write frames to `address`.
     void silenceWritesTo(std::uint16_t address, int times) {
-        silenceFrames([address](const std::vector<std::uint8_t>& b) { return IsWriteTo(b, address); },
+        silenceFrames([address](const std::vector<std::uint8_t>& b) { return frames::IsWriteTo(b, address); },
                       times);
     }
 
@@ -55,16 +56,5 @@ public:
         int n = 0;
         for (DriverCall call : kDriverCalls) n += callCount(call);
         return n;
-    }
-
-    // A read of the header block ('R' at address 0).
-    static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
-        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;
-    }
-
-    // A write frame to `address` (the two address bytes after the 'W').
-    static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
-        return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&
-               b[5] == (address >> 8);
     }
 };

@@ -27,7 +27,7 @@ struct DownloadRig : CycleRig {
         cradle.clearRecord();
     }
 
-    std::vector<SimCradle::WireWrite> logReads() const { return frames(IsLogRead); }
+    std::vector<SimCradle::WireWrite> logReads() const { return frames(frames::IsLogRead); }
 };
 
 std::vector<float> Words(std::initializer_list<int> values) {

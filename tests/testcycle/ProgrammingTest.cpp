@@ -25,7 +25,7 @@ struct ProgramRig : CycleRig {
         cradle.clearRecord();
     }
 
-    std::vector<SimCradle::WireWrite> programFrames() const { return frames(IsProgramFrame); }
+    std::vector<SimCradle::WireWrite> programFrames() const { return frames(frames::IsProgramFrame); }
 };
 
 Bytes DateBytes(double date) {
