@@ -60,7 +60,8 @@ public:
 
     // Sends TxBuf[0 .. TxLen-1] on slot `index`.
     bool WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
-    // Collects the answer into RxBuf/RxLen: a read_status. Without `complete` the answer ends when the line falls quiet.
+    // Collects the answer into RxBuf/RxLen: a read_status. Without `complete` the answer ends
+    // when the line falls quiet.
     // With it (fast pacing) the queue is polled in short steps and the read ends as soon as
     // `complete` accepts the bytes after the echo; an answer it never accepts still ends when
     // the line falls quiet for as long as without it.

@@ -25,12 +25,15 @@ enum class DriverCall {
 
 // Every call, in the order above.
 inline constexpr DriverCall kDriverCalls[] = {
-    DriverCall::ListDevicesCount, DriverCall::ListDevicesByIndex, DriverCall::Open,
-    DriverCall::Close,           DriverCall::SetBaudRate,         DriverCall::SetDataCharacteristics,
-    DriverCall::SetFlowControl,  DriverCall::SetDtr,              DriverCall::ClrDtr,
-    DriverCall::SetRts,          DriverCall::ClrRts,              DriverCall::GetModemStatus,
-    DriverCall::GetQueueStatus,  DriverCall::Purge,               DriverCall::Read,
-    DriverCall::Write,           DriverCall::Reload,              DriverCall::Rescan,
+    DriverCall::ListDevicesCount, DriverCall::ListDevicesByIndex,
+    DriverCall::Open,             DriverCall::Close,
+    DriverCall::SetBaudRate,      DriverCall::SetDataCharacteristics,
+    DriverCall::SetFlowControl,   DriverCall::SetDtr,
+    DriverCall::ClrDtr,           DriverCall::SetRts,
+    DriverCall::ClrRts,           DriverCall::GetModemStatus,
+    DriverCall::GetQueueStatus,   DriverCall::Purge,
+    DriverCall::Read,             DriverCall::Write,
+    DriverCall::Reload,           DriverCall::Rescan,
 };
 
 // The call's name as the driver interface spells it ("FT_Open", "FT_ListDevicesCount").

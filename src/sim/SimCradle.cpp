@@ -360,6 +360,8 @@ FT_STATUS SimCradle::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std:
     return ft::OK;
 }
 
-FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) { return d_->enter(DriverCall::Reload); }
+FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) {
+    return d_->enter(DriverCall::Reload);
+}
 
 FT_STATUS SimCradle::FT_Rescan() { return d_->enter(DriverCall::Rescan); }

@@ -28,7 +28,8 @@ std::vector<std::string> ResolveCalls(const SharedLibrary& library, Calls& calls
     resolve(library, ExportedCallName(DriverCall::Open), calls.Open, missing);
     resolve(library, ExportedCallName(DriverCall::Close), calls.Close, missing);
     resolve(library, ExportedCallName(DriverCall::SetBaudRate), calls.SetBaudRate, missing);
-    resolve(library, ExportedCallName(DriverCall::SetDataCharacteristics), calls.SetDataCharacteristics, missing);
+    resolve(library, ExportedCallName(DriverCall::SetDataCharacteristics),
+            calls.SetDataCharacteristics, missing);
     resolve(library, ExportedCallName(DriverCall::SetFlowControl), calls.SetFlowControl, missing);
     resolve(library, ExportedCallName(DriverCall::SetDtr), calls.SetDtr, missing);
     resolve(library, ExportedCallName(DriverCall::ClrDtr), calls.ClrDtr, missing);
