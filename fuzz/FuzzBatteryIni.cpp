@@ -2,21 +2,15 @@
 
 #include "FuzzSupport.h"
 #include "base/ErrorLog.h"
-#include "base/LocalTime.h"
-#include "base/VirtualClock.h"
 #include "tracer/BatterySettings.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static VirtualClock clock;
-    static ClockLocalTime localTime(clock, 46188.5);
-    EmptyScratchFolder();
-    WriteScratchFile("Battery.ini", std::string(reinterpret_cast<const char*>(data), size));
-    ErrorLog log(ScratchFolder(), localTime);
+    PutStartupFile("Battery.ini", data, size);
+    ErrorLog log(ScratchFolder(), FixedLocalTime());
 
     BatterySettings settings;
     InitVT3Battery(settings, ScratchFolder(), log, 0);

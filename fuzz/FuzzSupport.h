@@ -1,7 +1,11 @@
 #pragma once
 
+#include "base/LocalTime.h"
+#include "base/VirtualClock.h"
 #include "support/TempFolder.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,4 +41,18 @@ inline std::filesystem::path WriteScratchFile(const std::string& name, const std
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
     return path;
+}
+
+// A file read at start-up (a settings file) with the bytes of the input, alone in the scratch
+// folder.
+inline void PutStartupFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    EmptyScratchFolder();
+    WriteScratchFile(name, std::string(reinterpret_cast<const char*>(data), size));
+}
+
+// The local date of the error log's entries: a fixed day, so that runs repeat.
+inline LocalTime& FixedLocalTime() {
+    static VirtualClock clock;
+    static ClockLocalTime localTime(clock, 46188.5);
+    return localTime;
 }
