@@ -251,7 +251,9 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
         EXPECT_FALSE(rig.controller.busy());
         EXPECT_FALSE(rig.panel.timerEnabled());
         EXPECT_EQ(rig.panel.ended, c.exitClick);
-        if (c.exitClick) EXPECT_EQ(rig.cradle.openHandles(), 0);
+        if (c.exitClick) {
+            EXPECT_EQ(rig.cradle.openHandles(), 0);
+        }
 
         // Nothing starts any more.
         const std::size_t reports = rig.listener.ended.size();
