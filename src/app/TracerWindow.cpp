@@ -1,6 +1,7 @@
 #include "app/TracerWindow.h"
 
 #include "app/QtPanel.h"
+#include "app/WholeFrame.h"
 #include "app/WindowFont.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "testcycle/TestCycle.h"
@@ -90,6 +91,7 @@ void TracerWindow::buildControls() {
     txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSN->document()->setDocumentMargin(2);
+    KeepFrameWhole(txtSN);
     controls_.txtSN = txtSN;
 
     auto* txtResult = new QLineEdit(this);
@@ -108,6 +110,7 @@ void TracerWindow::buildControls() {
     txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    KeepFrameWhole(txtStatus);
     controls_.txtStatus = txtStatus;
 
     auto* progress = new QProgressBar(this);
