@@ -47,6 +47,7 @@ if [ -z "$mirror" ]; then
 fi
 
 root="$(mktemp -d /var/tmp/tracer-fresh.XXXXXX)"
+chmod 755 "$root"  # the ordinary user inside must reach its /
 cache="/var/cache/tracer-fresh-debian"
 mkdir -p "$cache"
 mounted=()
@@ -66,7 +67,10 @@ cleanup() {
 trap cleanup EXIT
 
 step() { printf '\n== %s\n' "$*"; }
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+in_root() {
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
 as_user() {
   chroot --userspec="$user:$user" "$root" /usr/bin/env -i PATH=/usr/bin:/bin LANG=C.UTF-8 \
     HOME="/home/$user" USER="$user" "$@"
@@ -88,8 +92,8 @@ chmod 1777 "$root/tmp"
 step "apt installs $(basename "$deb") and what it depends on"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -q "/tmp/$(basename "$deb")" |
-  grep -E '^(The following NEW|  |[0-9]+ upgraded|Setting up tracer-utility)' || true
+in_root apt-get install -y -q "/tmp/$(basename "$deb")" 2>&1 |
+  grep -E '^([0-9]+ upgraded|Setting up tracer-utility|E:)' | grep -v -F 'Is /dev/pts mounted' || true
 in_root dpkg-query -W -f='${Package} ${Version} ${Status}\n' tracer-utility
 in_root dpkg -L tracer-utility | grep -E '^/(usr/bin|lib/udev|usr/share/(applications|icons|man|metainfo))/.+\.|^/usr/bin/'
 
@@ -121,7 +125,7 @@ fi
 echo "nothing written beside the programs"
 
 step "Xvfb for the windows"
-DEBIAN_FRONTEND=noninteractive in_root apt-get install -y -qq --no-install-recommends xvfb xauth x11-utils >/dev/null
+in_root apt-get install -y -qq --no-install-recommends xvfb xauth x11-utils >/dev/null 2>&1
 
 # Starts a window program under Xvfb as the user, waits for its windows and lists them.
 run_window() {  # $1: program, $2: seconds to wait, rest: window names expected
