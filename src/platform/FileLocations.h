@@ -18,10 +18,14 @@ struct FileLocations {
     std::filesystem::path userSettings;    // settings are read from here first
     std::filesystem::path systemSettings;  // then from here; empty for a portable copy
     std::filesystem::path data;            // logs and records; empty when there is no home
+    // Where the file dialog opens the first time: the program's folder, or the user's home for
+    // an installed program (its own folder holds no firmware files).
+    std::filesystem::path dialog;
 
-    // The settings file `name` to read: the user's when something is there, else the system's
-    // when something is there, else the user's (which is absent, so its defaults apply).
-    std::filesystem::path settingsFile(const std::string& name) const;
+    // The folder to read the settings file `name` from: the user's when something of that name
+    // is there, else the system's when something is there, else the user's (where the file is
+    // absent, so its defaults apply).
+    std::filesystem::path settingsFolder(const std::string& name) const;
 };
 
 // What the locations are worked out from.

@@ -29,20 +29,36 @@ struct OperatorState {
     std::string SavedSerialNumber;
 };
 
+// The folders a station's files live in. A portable copy of the program keeps them all in its
+// own folder; an installed one reads its settings and writes its logs in the user's folders.
+struct StationFolders {
+    std::filesystem::path program;          // where the file dialog opens the first time
+    std::filesystem::path batterySettings;  // where "Battery.ini" is read from
+    std::filesystem::path log;              // where "ErrLog.txt" is written
+};
+
 // Everything one run of the program works on: one tracer, one port, one set of buffers.
 // Built once by the window (or the command line, or a test) and passed by reference.
 struct Station {
     Station(Clock& clock, Panel& panel, LocalTime& localTime, FtdiDriver& driver,
-            const std::filesystem::path& programFolder,
+            const StationFolders& folders,
             std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE)
         : clock(clock),
           panel(panel),
           localTime(localTime),
-          programFolder(programFolder),
-          log(programFolder, localTime),
+          folders(folders),
+          log(folders.log, localTime),
           link(driver, clock, panel, buffers, interfaceProductIdBase),
           transactions(link, clock, buffers, &log),
           codecs(buffers, log, SingleByteCodePage, header.Info.HeaderCorrupt) {}
+
+    // Every file in the one folder.
+    Station(Clock& clock, Panel& panel, LocalTime& localTime, FtdiDriver& driver,
+            const std::filesystem::path& programFolder,
+            std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE)
+        : Station(clock, panel, localTime, driver,
+                  StationFolders{programFolder, programFolder, programFolder},
+                  interfaceProductIdBase) {}
 
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
@@ -50,7 +66,7 @@ struct Station {
     Clock& clock;
     Panel& panel;
     LocalTime& localTime;
-    std::filesystem::path programFolder;
+    StationFolders folders;
     ErrorLog log;
 
     bool SingleByteCodePage = true;

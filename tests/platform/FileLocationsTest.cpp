@@ -18,7 +18,8 @@ TEST(FileLocations, TheRunningProgramInItsBuildFolderIsPortable) {
     const FileLocations l = ProgramFileLocations(folder.path());
     EXPECT_FALSE(l.installed);
     EXPECT_EQ(l.data, folder.path());
-    EXPECT_EQ(l.settingsFile("Battery.ini"), folder.path() / "Battery.ini");
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), folder.path());
+    EXPECT_EQ(l.dialog, folder.path());
 }
 
 // The XDG folders and /etc are those of POSIX systems; a Windows copy is always portable.
@@ -63,27 +64,31 @@ TEST(FileLocations, InstalledCopyUsesTheUsersFoldersAndTheSystemsSettings) {
         const char* what;
         std::map<std::string, std::string> environment;
         const char* accountHome;
-        const char* settings;  // expected, "" for none
-        const char* data;
+        const char* settings;  // "": none
+        const char* data;      // "": none
+        const char* dialog;    // "": the program's folder
     };
+    const char* const ann = "/home/ann";
+    const char* const acct = "/home/acct";
     const Case cases[] = {
-        {"XDG folders set", {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}},
-         "/home/acct", "/cfg/tracer-utility", "/dat/tracer-utility"},
-        {"XDG folders unset", {{"HOME", "/home/ann"}}, "/home/acct",
-         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility"},
+        {"XDG folders set",
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}}, acct,
+         "/cfg/tracer-utility", "/dat/tracer-utility", ann},
+        {"XDG folders unset", {{"HOME", ann}}, acct,
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
         {"relative XDG folders are ignored",
-         {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "./dat"}}, "",
-         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility"},
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "./dat"}}, "",
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
         {"empty XDG folders are ignored",
-         {{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}}, "",
-         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility"},
-        {"HOME unset: the account's home", {}, "/home/acct", "/home/acct/.config/tracer-utility",
-         "/home/acct/.local/share/tracer-utility"},
-        {"HOME relative: the account's home", {{"HOME", "ann"}}, "/home/acct",
-         "/home/acct/.config/tracer-utility", "/home/acct/.local/share/tracer-utility"},
-        {"no home at all", {}, "", "", ""},
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}}, "",
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
+        {"HOME unset: the account's home", {}, acct,
+         "/home/acct/.config/tracer-utility", "/home/acct/.local/share/tracer-utility", acct},
+        {"HOME relative: the account's home", {{"HOME", "ann"}}, acct,
+         "/home/acct/.config/tracer-utility", "/home/acct/.local/share/tracer-utility", acct},
+        {"no home at all", {}, "", "", "", ""},
         {"no home, XDG folders set", {{"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}}, "",
-         "/cfg/tracer-utility", "/dat/tracer-utility"},
+         "/cfg/tracer-utility", "/dat/tracer-utility", ""},
     };
     for (const Case& c : cases) {
         Machine m;
@@ -94,6 +99,7 @@ TEST(FileLocations, InstalledCopyUsesTheUsersFoldersAndTheSystemsSettings) {
         EXPECT_EQ(l.userSettings, fs::path(c.settings)) << c.what;
         EXPECT_EQ(l.data, fs::path(c.data)) << c.what;
         EXPECT_EQ(l.systemSettings, m.root.path() / "etc/tracer-utility") << c.what;
+        EXPECT_EQ(l.dialog, *c.dialog ? fs::path(c.dialog) : m.installFolder()) << c.what;
     }
 }
 
@@ -126,7 +132,8 @@ TEST(FileLocations, OnlyTheInstallFolderItselfMakesAnInstalledCopy) {
             EXPECT_EQ(l.userSettings, c.folder);
             EXPECT_EQ(l.data, c.folder);
             EXPECT_TRUE(l.systemSettings.empty());
-            EXPECT_EQ(l.settingsFile("Interface.ini"), c.folder / "Interface.ini");
+            EXPECT_EQ(l.settingsFolder("Interface.ini"), c.folder);
+            EXPECT_EQ(l.dialog, c.folder);
         }
     }
 }
@@ -140,21 +147,21 @@ TEST(FileLocations, SettingsComeFromTheUserElseFromTheSystem) {
     const fs::path system = m.root.path() / "etc/tracer-utility";
 
     // Neither there: the user's file, absent, so that the defaults apply.
-    EXPECT_EQ(l.settingsFile("Interface.ini"), user / "Interface.ini");
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), user);
 
     fs::create_directories(system);
     std::ofstream(system / "Interface.ini") << "[Interface]\n";
     std::ofstream(system / "Battery.ini") << "";
-    EXPECT_EQ(l.settingsFile("Interface.ini"), system / "Interface.ini");
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), system);
 
     fs::create_directories(user);
     std::ofstream(user / "Interface.ini") << "[Interface]\n";
-    EXPECT_EQ(l.settingsFile("Interface.ini"), user / "Interface.ini");
-    EXPECT_EQ(l.settingsFile("Battery.ini"), system / "Battery.ini");  // each file on its own
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), user);
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), system);  // each file on its own
 
     // Something that is not a readable file still hides the system's: its reader says why.
     fs::create_directory(user / "Battery.ini");
-    EXPECT_EQ(l.settingsFile("Battery.ini"), user / "Battery.ini");
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), user);
 }
 
 #endif

@@ -25,7 +25,15 @@ fs::path Resolved(const fs::path& path) {
 
 bool Exists(const fs::path& path) {
     std::error_code error;
-    return !path.empty() && fs::exists(fs::symlink_status(path, error));
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// The user's home: $HOME when it holds an absolute path, else the account's.
+fs::path Home(const FileLocationFacts& facts) {
+    if (auto value = facts.environment("HOME"); value && fs::path(*value).is_absolute()) {
+        return fs::path(*value);
+    }
+    return facts.accountHome;
 }
 
 // The user's base folder: the variable when it holds an absolute path (a relative one is
@@ -34,23 +42,16 @@ fs::path UserBase(const FileLocationFacts& facts, const char* variable, const ch
     if (auto value = facts.environment(variable); value && fs::path(*value).is_absolute()) {
         return fs::path(*value);
     }
-    fs::path home;
-    if (auto value = facts.environment("HOME"); value && fs::path(*value).is_absolute()) {
-        home = *value;
-    } else {
-        home = facts.accountHome;
-    }
+    const fs::path home = Home(facts);
     return home.empty() ? fs::path() : home / fallback;
 }
 
 }  // namespace
 
-fs::path FileLocations::settingsFile(const std::string& name) const {
-    const fs::path user = userSettings.empty() ? fs::path() : userSettings / name;
-    const fs::path system = systemSettings.empty() ? fs::path() : systemSettings / name;
-    if (Exists(user)) return user;
-    if (Exists(system)) return system;
-    return user.empty() ? system : user;
+fs::path FileLocations::settingsFolder(const std::string& name) const {
+    if (!userSettings.empty() && Exists(userSettings / name)) return userSettings;
+    if (!systemSettings.empty() && Exists(systemSettings / name)) return systemSettings;
+    return userSettings.empty() ? systemSettings : userSettings;
 }
 
 FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
@@ -61,6 +62,7 @@ FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
     if (!locations.installed) {
         locations.userSettings = facts.programFolder;
         locations.data = facts.programFolder;
+        locations.dialog = facts.programFolder;
         return locations;
     }
     const fs::path config = UserBase(facts, "XDG_CONFIG_HOME", ".config");
@@ -68,6 +70,8 @@ FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
     if (!config.empty()) locations.userSettings = config / facts.name;
     if (!data.empty()) locations.data = data / facts.name;
     locations.systemSettings = facts.systemConfig / facts.name;
+    const fs::path home = Home(facts);
+    locations.dialog = home.empty() ? facts.programFolder : home;
     return locations;
 }
 

@@ -2,8 +2,8 @@
 
 // On Windows every copy keeps its files in its own folder, as it always has.
 
-std::filesystem::path FileLocations::settingsFile(const std::string& name) const {
-    return userSettings / name;
+std::filesystem::path FileLocations::settingsFolder(const std::string&) const {
+    return userSettings;
 }
 
 FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
@@ -11,6 +11,7 @@ FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
     locations.programFolder = facts.programFolder;
     locations.userSettings = facts.programFolder;
     locations.data = facts.programFolder;
+    locations.dialog = facts.programFolder;
     return locations;
 }
 
