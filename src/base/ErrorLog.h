@@ -7,6 +7,9 @@
 
 class LocalTime;
 
+// The name of the error log file.
+inline constexpr const char* ErrorLogFileName = "ErrLog.txt";
+
 // The append-only error log "ErrLog.txt" in the folder given: the program's own folder, or the
 // user's data folder for an installed program. Caught run-time errors are written here for
 // service staff; nothing of it is shown to the operator. A folder that does not exist yet is
@@ -25,7 +28,7 @@ public:
     void setOpenForms(std::vector<std::string> names) { openForms_ = std::move(names); }
 
     const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path path() const { return folder_ / "ErrLog.txt"; }
+    std::filesystem::path path() const { return folder_ / ErrorLogFileName; }
 
 private:
     std::filesystem::path folder_;
