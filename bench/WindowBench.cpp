@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
     SimCradle cradle(clock);
     LoadScenario(cradle, "healthy", localTime.now());
 
-    TracerWindow window(clock, localTime, cradle, folder.path().toStdString());
+    TracerWindow window(clock, localTime, cradle,
+                        std::filesystem::path(folder.path().toStdString()));
     FirstPaint paint;
     window.installEventFilter(&paint);
     window.load();

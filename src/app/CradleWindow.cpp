@@ -1,5 +1,6 @@
 #include "app/CradleWindow.h"
 
+#include "app/WholeFrame.h"
 #include "base/LocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
@@ -30,6 +31,7 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     auto* tracerLayout = new QVBoxLayout(tracerBox);
     scenarios_ = new QListWidget(tracerBox);
     scenarios_->setObjectName("scenarioList");
+    KeepFrameWhole(scenarios_);
     for (const ScenarioInfo& s : Scenarios()) {
         auto* item = new QListWidgetItem(QString::fromStdString(s.name), scenarios_);
         item->setToolTip(QString::fromStdString(s.description));

@@ -5,6 +5,8 @@
 #include "app/QtClock.h"
 #include "app/TracerWindow.h"
 #include "base/LocalTime.h"
+#include "control/StationFoldersFor.h"
+#include "platform/FileLocations.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
@@ -25,7 +27,8 @@ int main(int argc, char** argv) {
     SimCradle cradle(clock);
     LoadScenario(cradle, FirstScenario, localTime.now());
 
-    TracerWindow window(clock, localTime, cradle, ProgramFolder());
+    TracerWindow window(clock, localTime, cradle,
+                        StationFoldersFor(ProgramFileLocations(ProgramFolder())));
     CradleWindow cradleWindow(cradle, localTime);
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
     cradleWindow.setAttribute(Qt::WA_QuitOnClose, false);

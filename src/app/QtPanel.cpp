@@ -152,6 +152,7 @@ std::optional<std::string> QtPanel::chooseFile(const FileDialogRequest& request)
     // after it still selects the files.
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
+    FitColumnsToContents(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     SimCradle cradle(clock);
     LoadScenario(cradle, "healthy", localTime.now());
 
-    TracerWindow window(clock, localTime, cradle, folder.path().toStdString());
+    TracerWindow window(clock, localTime, cradle,
+                        std::filesystem::path(folder.path().toStdString()));
     window.panel().setMessageAnswerer([](const QtPanel::MessageRequest&) { return MsgAnswer::No; });
     window.panel().driveTimerBy(clock);
     window.load();

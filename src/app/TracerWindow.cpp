@@ -1,6 +1,7 @@
 #include "app/TracerWindow.h"
 
 #include "app/QtPanel.h"
+#include "app/WholeFrame.h"
 #include "app/WindowFont.h"
 #include "control/Controller.h"
 #include "base/FormName.h"
@@ -40,7 +41,7 @@ QRect PixelRect(const layout::Place& p) {
 }  // namespace
 
 TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
-                           const std::filesystem::path& programFolder,
+                           const StationFolders& folders,
                            std::uint16_t interfaceProductIdBase, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
@@ -54,7 +55,7 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     buildControls();
     panel_ = std::make_unique<QtPanel>(controls_);
     controller_ = std::make_unique<Controller>(ControllerServices{
-        clock, *panel_, localTime, driver, programFolder, interfaceProductIdBase, {}, {}});
+        clock, *panel_, localTime, driver, folders, interfaceProductIdBase, {}, {}});
     connectHandlers();
 }
 
@@ -83,6 +84,7 @@ void TracerWindow::buildControls() {
     txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSN->document()->setDocumentMargin(2);
+    KeepFrameWhole(txtSN);
     controls_.txtSN = txtSN;
 
     auto* txtResult = new QLineEdit(this);
@@ -101,6 +103,7 @@ void TracerWindow::buildControls() {
     txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    KeepFrameWhole(txtStatus);
     controls_.txtStatus = txtStatus;
 
     auto* progress = new QProgressBar(this);

@@ -4,11 +4,11 @@
 #include "app/WindowLayout.h"
 #include "base/Panel.h"
 #include "link/FtdiDriver.h"
+#include "tracer/StationFolders.h"
 
 #include <QWidget>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 
 class Clock;
@@ -30,7 +30,7 @@ public:
     static const char* const Caption;
 
     TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
-                 const std::filesystem::path& programFolder,
+                 const StationFolders& folders,
                  std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE,
                  QWidget* parent = nullptr);
     ~TracerWindow() override;

@@ -4,6 +4,8 @@
 #include "app/TracerWindow.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
+#include "control/StationFoldersFor.h"
+#include "platform/FileLocations.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemLocalTime.h"
 #include "link/backends/DriverFactory.h"
@@ -23,13 +25,15 @@ int main() {
 
     QtClock clock;
     SystemLocalTime localTime;
-    const std::filesystem::path folder = ProgramFolder();
+    const FileLocations files = ProgramFileLocations(ProgramFolder());
 
-    ErrorLog log(folder, localTime);
-    const InterfaceSettings settings = ReadInterfaceSettings(folder, log);
+    ErrorLog log(files.data, localTime);
+    const InterfaceSettings settings =
+        ReadInterfaceSettings(files.settingsFolder(InterfaceSettingsFileName), log);
     const std::unique_ptr<FtdiDriver> driver = CreateDriver(settings, log);
 
-    TracerWindow window(clock, localTime, *driver, folder, settings.productIdBase);
+    TracerWindow window(clock, localTime, *driver, StationFoldersFor(files),
+                        settings.productIdBase);
     window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show();

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #if !defined(TRACER_VERSION_MAJOR) || !defined(TRACER_VERSION_MINOR) || \
@@ -31,12 +32,12 @@ std::string ProgramVersionText() {
            std::to_string(TRACER_VERSION_REVISION);
 }
 
-ErrorLog::ErrorLog(std::filesystem::path programFolder, LocalTime& localTime)
-    : folder_(std::move(programFolder)), localTime_(localTime) {}
+ErrorLog::ErrorLog(std::filesystem::path folder, LocalTime& localTime)
+    : folder_(std::move(folder)), localTime_(localTime) {}
 
 void ErrorLog::LogError(const std::string& formName, const std::string& subName,
                         std::int16_t line, const std::string& errorText) {
-    if (errorText.empty()) return;
+    if (errorText.empty() || folder_.empty()) return;
     // The log is the end of every error path: nothing that goes wrong here reaches the caller.
     try {
         std::string entry;
@@ -50,6 +51,11 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
         for (const std::string& name : openForms_) entry += name + " ";
         entry += kCrLf;
 
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder_, error)) {
+            if (!std::filesystem::create_directories(folder_, error)) return;
+            std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+        }
         // Opened for each entry and closed at once, so consecutive entries never interleave.
         std::ofstream file(path(), std::ios::binary | std::ios::app);
         if (!file) return;

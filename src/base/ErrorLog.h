@@ -9,11 +9,17 @@
 
 class LocalTime;
 
-// The append-only error log "ErrLog.txt" in the program's folder. Caught run-time errors are
-// written here for service staff; nothing of it is shown to the operator.
+// The name of the error log file.
+inline constexpr const char* ErrorLogFileName = "ErrLog.txt";
+
+// The append-only error log "ErrLog.txt" in the folder given: the program's own folder, or the
+// user's data folder for an installed program. Caught run-time errors are written here for
+// service staff; nothing of it is shown to the operator. A folder that does not exist yet is
+// created, for its user alone, when the first entry is written; with no folder (an installed
+// program whose user has no home) entries are lost.
 class ErrorLog {
 public:
-    ErrorLog(std::filesystem::path programFolder, LocalTime& localTime);
+    ErrorLog(std::filesystem::path folder, LocalTime& localTime);
 
     // One entry per call; an empty error text writes nothing. Never fails: an entry that cannot
     // be written is lost and the caller carries on.
@@ -23,8 +29,8 @@ public:
     // The names written after "Open Forms = " (the window registers itself).
     void setOpenForms(std::vector<std::string> names) { openForms_ = std::move(names); }
 
-    const std::filesystem::path& programFolder() const { return folder_; }
-    std::filesystem::path path() const { return folder_ / "ErrLog.txt"; }
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path path() const { return folder_ / ErrorLogFileName; }
 
 private:
     std::filesystem::path folder_;

@@ -8,9 +8,12 @@
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
 #include "cli/CliRun.h"
+#include "cli/FilePaths.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
+#include "control/StationFoldersFor.h"
+#include "platform/FileLocations.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 
@@ -35,12 +38,10 @@ bool KnownScenario(const std::string& name) {
     return false;
 }
 
-const char* const SettingsFileName = "Interface.ini";
-
 // An "Interface.ini" that is there but cannot be read would leave the run on the defaults
 // without a word: that is a settings error. A missing file simply means the defaults.
-std::string UnreadableSettings(const std::filesystem::path& programFolder) {
-    const std::filesystem::path file = programFolder / SettingsFileName;
+std::string UnreadableSettings(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / InterfaceSettingsFileName;
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (status.type() == std::filesystem::file_type::not_found) return std::string();
@@ -76,6 +77,11 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     };
     if (!parsed.ok) return usageError(parsed.message);
     if (request.listScenarios) return ListScenarios(out);
+    const FileLocations files = ProgramFileLocations(programFolder);
+    if (request.showPaths) {
+        PrintFileLocations(out, files);
+        return 0;
+    }
     if (request.scenario && !KnownScenario(*request.scenario)) {
         return usageError("unknown scenario '" + *request.scenario + "' (see --list-scenarios)");
     }
@@ -97,15 +103,17 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         LoadScenario(*cradle, *request.scenario, localTime.now());
         driver = std::move(cradle);
     } else {
-        const std::string unreadable = UnreadableSettings(programFolder);
+        const std::filesystem::path settingsFolder =
+            files.settingsFolder(InterfaceSettingsFileName);
+        const std::string unreadable = UnreadableSettings(settingsFolder);
         if (!unreadable.empty()) return usageError(unreadable);
-        ErrorLog settingsLog(programFolder, localTime);
-        InterfaceSettings settings = ReadInterfaceSettings(programFolder, settingsLog);
+        ErrorLog settingsLog(files.data, localTime);
+        InterfaceSettings settings = ReadInterfaceSettings(settingsFolder, settingsLog);
         if (request.port) {
             // The port names a serial device: the vendor library cannot use it.
             if (settings.driver == InterfaceSettings::Driver::D2xx) {
                 return usageError("--port needs the serial driver, but " +
-                                  std::string(SettingsFileName) + " sets Driver=d2xx.");
+                                  std::string(InterfaceSettingsFileName) + " sets Driver=d2xx.");
             }
             settings.driver = InterfaceSettings::Driver::Serial;
             settings.port = *request.port;
@@ -113,7 +121,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (request.description) {
             if (settings.port.empty() || settings.driver == InterfaceSettings::Driver::D2xx) {
                 return usageError("--description names the serial port given by --port or by "
-                                  "Port= in " + std::string(SettingsFileName) + ".");
+                                  "Port= in " + std::string(InterfaceSettingsFileName) + ".");
             }
             settings.description = *request.description;
         }
@@ -122,6 +130,6 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         driver = CreateDriver(settings, settingsLog);
     }
 
-    return RunCliOperation(request, panel, clock, steady, localTime, *driver, programFolder,
+    return RunCliOperation(request, panel, clock, steady, localTime, *driver, StationFoldersFor(files),
                            productIdBase);
 }

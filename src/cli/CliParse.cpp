@@ -34,6 +34,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     yesOpt->excludes(noOpt);
     app.add_flag("--json", json, "One JSON object per line for each event");
     app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
+    app.add_flag("--paths", r.showPaths, "Print where each file is read and written");
 
     app.add_subcommand("identify", "Identify the tracer in the cradle");
     app.add_subcommand("restore", "Restore communication with the alternative frame lead");
@@ -66,7 +67,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
                          : (no ? ConsolePanel::Answer::No : ConsolePanel::Answer::Ask);
     if (r.command == "upgrade") r.panel.file = r.file;
 
-    if (r.listScenarios) {
+    if (r.listScenarios || r.showPaths) {
         result.ok = true;
         return result;
     }

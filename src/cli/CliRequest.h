@@ -15,6 +15,7 @@ struct CliRequest {
     std::optional<std::string> scenario;  // --simulate
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
+    bool showPaths = false;               // --paths: where the files are read and written
     Pacing pacing = Pacing::Standard;     // --fast, or Pacing=fast in Interface.ini
     ConsolePanel::Options panel;
 };

@@ -89,12 +89,12 @@ Outcome LastOutcome(const Controller& controller) {
 
 int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
                     SteadyClock& realClock, LocalTime& localTime, FtdiDriver& driver,
-                    const std::filesystem::path& programFolder, std::uint16_t productIdBase) {
+                    const StationFolders& folders, std::uint16_t productIdBase) {
     panel.useClock(clock);
     InstallInterruptHandler();
     realClock.setPumpHook(&SleepUnlessInterrupted);
 
-    Controller controller(ControllerServices{clock, panel, localTime, driver, programFolder,
+    Controller controller(ControllerServices{clock, panel, localTime, driver, folders,
                                              productIdBase, {}, &InterruptRequested});
     controller.station().log.setOpenForms({});
     controller.station().transactions.setPacing(request.pacing);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/CliRequest.h"
+#include "tracer/StationFolders.h"
 
 #include <cstdint>
-#include <filesystem>
 
 class Clock;
 class ConsolePanel;
@@ -15,4 +15,4 @@ class SteadyClock;
 // requested operation exactly as its button does. Returns the exit status.
 int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
                     SteadyClock& realClock, LocalTime& localTime, FtdiDriver& driver,
-                    const std::filesystem::path& programFolder, std::uint16_t productIdBase);
+                    const StationFolders& folders, std::uint16_t productIdBase);

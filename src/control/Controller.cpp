@@ -21,7 +21,7 @@ bool RunsOnTimer(Operation operation) {
 Controller::Controller(const ControllerServices& services)
     : services_(services), panel_(std::make_unique<GuardedPanel>(services.panel)) {
     station_ = std::make_unique<Station>(services_.clock, *panel_, services_.localTime,
-                                         services_.driver, services_.programFolder,
+                                         services_.driver, services_.folders,
                                          services_.interfaceProductIdBase);
     // The cycle installs its tick on the panel it sees; the timer itself calls the controller.
     testCycle_ = std::make_unique<TestCycle>(*station_, services_.random);

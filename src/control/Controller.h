@@ -4,9 +4,9 @@
 #include "control/Operation.h"
 #include "link/FtdiDriver.h"
 #include "tracer/Outcome.h"
+#include "tracer/StationFolders.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,13 +20,13 @@ class TestCycle;
 struct Station;
 
 // What a front end gives the controller: its panel, the run's clock and local time, the driver
-// of the interface, and where the program keeps its files.
+// of the interface, and where the station's files are read and written.
 struct ControllerServices {
     Clock& clock;
     Panel& panel;
     LocalTime& localTime;
     FtdiDriver& driver;
-    std::filesystem::path programFolder;
+    StationFolders folders;
     std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
     // The pause after programming a test run: uniform in [0, 1). Empty: a seeded generator.
     std::function<double()> random;

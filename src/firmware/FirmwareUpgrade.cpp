@@ -83,7 +83,7 @@ void FirmwareUpgrade::Click() {
     request.filterPattern = kFilterPattern;
     // The folder and the wildcard name are joined with the system's own separator.
     request.fileName =
-        fileName_.empty() ? (station_.programFolder / kFirstDialogName).u8string() : fileName_;
+        fileName_.empty() ? (station_.folders.program / kFirstDialogName).u8string() : fileName_;
     const std::optional<std::string> choice = panel.chooseFile(request);
     if (!choice) {
         lastClickEnd_ = ClickEnd::Cancelled;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kFileName = "Battery.ini";
 constexpr const char* kLogForm = "frmControl";
 constexpr const char* kLogSub = "InitVT3Battery";
 // Descriptions of the errors that end the loading, as written to the error log.
@@ -129,12 +128,12 @@ double ReadFieldValue(const std::string& field) {
     return negative ? -value : value;
 }
 
-void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& programFolder,
+void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& folder,
                     ErrorLog& log, std::int16_t errLine) {
     settings = BatterySettings{};
     auto fail = [&](const char* text) { log.LogError(kLogForm, kLogSub, errLine, text); };
 
-    const std::filesystem::path path = programFolder / kFileName;
+    const std::filesystem::path path = folder / BatterySettingsFileName;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         fail(kFileNotFound);

@@ -6,6 +6,9 @@
 
 class ErrorLog;
 
+// The name of the battery model's settings file.
+inline constexpr const char* BatterySettingsFileName = "Battery.ini";
+
 // The battery model of the remaining-battery estimate, tunable through "Battery.ini".
 struct BatterySettings {
     float BatteryHourlyDrain = 0.022f;
@@ -15,10 +18,11 @@ struct BatterySettings {
     float BatteryCapacity = 48.0f;
 };
 
-// Sets the defaults, then reads "Battery.ini" from the program's folder. Errors (a missing file,
-// a file that ends early) keep what was read so far and write one log entry under "frmControl",
-// "InitVT3Battery" and `errLine`.
-void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& programFolder,
+// Sets the defaults, then reads "Battery.ini" from `folder` (the program's own folder, or the
+// user's or the system's for an installed program). Errors (a missing file, a file that ends
+// early) keep what was read so far and write one log entry under "frmControl", "InitVT3Battery"
+// and `errLine`.
+void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& folder,
                     ErrorLog& log, std::int16_t errLine);
 
 // The number at the start of the text after the first "=" of a field; 0 when there is none.

@@ -44,7 +44,7 @@ void FormLoad(Station& station) {
     window.ErrLine = 0;
     try {
         station.SingleByteCodePage = CodePage::CheckSingleByte();
-        InitVT3Battery(station.battery, station.programFolder, station.log, window.ErrLine);
+        InitVT3Battery(station.battery, station.folders.batterySettings, station.log, window.ErrLine);
 
         station.link.OpenInterface();
         if (station.link.PortOpen[0]) {

@@ -7,6 +7,7 @@
 #include "tracer/BatterySettings.h"
 #include "tracer/Codecs.h"
 #include "tracer/DisplaySettings.h"
+#include "tracer/StationFolders.h"
 #include "tracer/TracerHeader.h"
 
 #include <cstdint>
@@ -33,13 +34,13 @@ struct OperatorState {
 // Built once by the window (or the command line, or a test) and passed by reference.
 struct Station {
     Station(Clock& clock, Panel& panel, LocalTime& localTime, FtdiDriver& driver,
-            const std::filesystem::path& programFolder,
+            const StationFolders& folders,
             std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE)
         : clock(clock),
           panel(panel),
           localTime(localTime),
-          programFolder(programFolder),
-          log(programFolder, localTime),
+          folders(folders),
+          log(folders.log, localTime),
           link(driver, clock, panel, buffers, interfaceProductIdBase),
           transactions(link, clock, buffers, &log),
           codecs(buffers, log, SingleByteCodePage, header.Info.HeaderCorrupt) {}
@@ -50,7 +51,7 @@ struct Station {
     Clock& clock;
     Panel& panel;
     LocalTime& localTime;
-    std::filesystem::path programFolder;
+    StationFolders folders;
     ErrorLog log;
 
     bool SingleByteCodePage = true;

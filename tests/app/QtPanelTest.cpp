@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +250,43 @@ TEST(QtPanelFileDialog, RealDialogOpensInTheFolderAndReturnsTheChoiceOrNothing) 
     });
     EXPECT_EQ(rig.panel().chooseFile(request), std::nullopt);
     EXPECT_EQ(listed, QStringList{"VANTO_P2.hex"});
+}
+
+TEST(QtPanelFileDialog, ColumnsShowTheirWholeContents) {
+    RealDialogsRig rig;
+    rig.folder.write("VANTO_P2.hex", ":00000001FF\n");
+    rig.folder.write("VANTO firmware, revision Q, line 2.hex", ":00000001FF\n");
+    const FileDialogRequest request{"VANTO Firmware (*.hex*)", "*.hex",
+                                    (rig.folder.path() / "*.hex").string()};
+
+    std::vector<std::pair<int, int>> widths;  // per column: shown, needed
+    int shownTotal = 0, room = 0;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) return;
+        auto* view = dialog->findChild<QTreeView*>();
+        if (!view) return;
+        for (int i = 0; i < 200 && view->model()->rowCount(view->rootIndex()) < 2; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QHeaderView* header = view->header();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) continue;
+            widths.emplace_back(header->sectionSize(column),
+                                static_cast<QAbstractItemView*>(view)->sizeHintForColumn(column));
+            shownTotal += header->sectionSize(column);
+        }
+        room = view->viewport()->width();
+        dialog->reject();
+    });
+    EXPECT_EQ(rig.panel().chooseFile(request), std::nullopt);
+
+    ASSERT_EQ(widths.size(), 4u);  // name, size, type, date
+    for (size_t column = 0; column < widths.size(); ++column) {
+        EXPECT_GE(widths[column].first, widths[column].second) << "column " << column;
+    }
+    EXPECT_LE(shownTotal, room);
 }
 
 // Exit ends the process at once, with its status 0: no event reaches the window afterwards.

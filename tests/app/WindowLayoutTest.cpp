@@ -2,6 +2,7 @@
 
 #include "WindowRig.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,51 @@ struct Placed {
 
 QRect FromTwips(const Placed& p) {
     return QRect(p.left / 15, p.top / 15, p.width / 15, p.height / 15);
+}
+
+// What a screen scaled by `scale` shows of the window.
+QImage Render(QWidget& window, qreal scale) {
+    QImage image(window.size() * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    window.render(&image);
+    return image;
+}
+
+bool Near(QRgb a, QRgb b) {
+    constexpr int Tolerance = 24;
+    return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
+}
+
+// One line of a control's frame: a point on it and the way into the control, in window pixels.
+struct Edge {
+    const char* side;
+    QPoint on;
+    QPoint inward;
+};
+
+std::vector<Edge> EdgesOf(const QRect& r) {
+    const QPoint c = r.center();
+    return {{"top", {c.x(), r.top()}, {0, 1}},
+            {"bottom", {c.x(), r.bottom()}, {0, -1}},
+            {"left", {r.left(), c.y()}, {1, 0}},
+            {"right", {r.right(), c.y()}, {-1, 0}}};
+}
+
+// The frame line's colour at scale 1 must appear somewhere within one pixel of the line at
+// `scale`, on the line through the middle of the edge.
+bool LineShows(const QImage& scaled, qreal scale, const Edge& e, QRgb line) {
+    const QPointF from = QPointF(e.on - e.inward) * scale;
+    const QPointF to = QPointF(e.on + e.inward * 2) * scale;
+    const int steps = static_cast<int>(std::ceil(std::max(std::abs(to.x() - from.x()),
+                                                          std::abs(to.y() - from.y()))));
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF p = from + (to - from) * (double(i) / steps);
+        const QPoint px(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+        if (scaled.rect().contains(px) && Near(scaled.pixel(px), line)) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -74,6 +124,29 @@ TEST(WindowLayout, ControlsStandWhereTheReferenceLayoutPutsThem) {
     EXPECT_GE(bar->geometry().top(), FromTwips(table[2]).bottom());
     EXPECT_LT(bar->geometry().bottom(), FromTwips(table[3]).top());
     EXPECT_TRUE(bar->isHidden());
+}
+
+TEST(WindowLayout, FramesStayWholeAtFractionalScaleFactors) {
+    WindowRig rig;
+    rig.window.load();
+    rig.window.show();
+    const char* const framed[] = {"txtSN", "txtStatus", "txtResult", "cmdStop",
+                                  "cmdUpgradeFirmware", "cmdRestoreComm", "cmdTest",
+                                  "cmdUSBRefresh", "cmdClose"};
+    const QImage plain = Render(rig.window, 1);
+    for (qreal scale : {1.25, 1.5, 2.0}) {
+        const QImage scaled = Render(rig.window, scale);
+        for (const char* name : framed) {
+            auto* control = rig.window.findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr) << name;
+            for (const Edge& e : EdgesOf(control->geometry())) {
+                const QRgb line = plain.pixel(e.on);
+                ASSERT_FALSE(Near(line, plain.pixel(e.on + e.inward * 3))) << name << " " << e.side;
+                EXPECT_TRUE(LineShows(scaled, scale, e, line))
+                    << name << " loses its " << e.side << " line at scale " << scale;
+            }
+        }
+    }
 }
 
 TEST(WindowLayout, ButtonCaptionsAndTheInvisibleRamWrite) {

@@ -68,6 +68,31 @@ TEST(ErrorLog, AFolderThatCannotBeWrittenLosesTheEntryQuietly) {
     EXPECT_EQ(folder.read("not-a-folder"), "x");
 }
 
+TEST(ErrorLog, AMissingFolderIsCreatedForItsUserAtTheFirstEntry) {
+    TempFolder home;
+    const auto data = home.path() / ".local/share/tracer-utility";
+    FixedLocalTime time(0.0);
+    ErrorLog log(data, time);
+    log.LogError("frmTestVT4", "Form_Load", 1, "");
+    EXPECT_FALSE(std::filesystem::exists(data)) << "created before anything is written";
+
+    log.LogError("frmControl", "InitVT3Battery", 0, "File not found");
+    ASSERT_TRUE(std::filesystem::exists(data / "ErrLog.txt"));
+    EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST(ErrorLog, NoFolderWritesNowhere) {
+    TempFolder folder;
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    FixedLocalTime time(0.0);
+    ErrorLog log({}, time);
+    log.LogError("frmControl", "InitVT3Battery", 0, "File not found");
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(folder.exists("ErrLog.txt"));
+}
+
 TEST(ErrorLog, VersionTextIsMajorMinorRevision) { EXPECT_EQ(ProgramVersionText(), "1.0.1"); }
 
 }  // namespace

@@ -271,4 +271,14 @@ TEST_F(CliTest, ListScenariosNamesThem) {
     EXPECT_TRUE(Contains(run.out, "needs-upgrade")) << run.out;
 }
 
+// A copy run from any folder but the install folder keeps its files beside itself.
+TEST_F(CliTest, PathsNameTheProgramsOwnFolderForAPortableCopy) {
+    auto run = RunCli(folder, {"--paths"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "Program: " + folder.path().string() + " (portable")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "ErrLog.txt: written to " +
+                                      (folder.path() / "ErrLog.txt").string()))
+        << run.out;
+}
+
 }  // namespace

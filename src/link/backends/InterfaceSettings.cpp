@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* SettingsFileName = "Interface.ini";
 constexpr const char* SectionName = "interface";  // compared without regard to case
 constexpr const char* LogModuleName = "Interface";
 constexpr const char* LogProcedureName = "ReadInterfaceSettings";
@@ -84,15 +83,15 @@ std::int16_t LineNumber(std::size_t line) {
 
 }  // namespace
 
-InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFolder, ErrorLog& log) {
+InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, ErrorLog& log) {
     InterfaceSettings settings;
-    std::ifstream file(programFolder / SettingsFileName, std::ios::binary);
+    std::ifstream file(folder / InterfaceSettingsFileName, std::ios::binary);
     if (!file) return settings;
 
     const auto skip = [&](std::size_t lineNumber, const std::string& what) {
         log.LogError(LogModuleName, LogProcedureName, LineNumber(lineNumber),
-                     std::string(SettingsFileName) + " line " + std::to_string(lineNumber) +
-                         " skipped: " + what);
+                     std::string(InterfaceSettingsFileName) + " line " +
+                         std::to_string(lineNumber) + " skipped: " + what);
     };
 
     enum class Where { BeforeSections, Interface, OtherSection };

@@ -8,7 +8,11 @@
 
 class ErrorLog;
 
-// The installation's interface settings, "Interface.ini" in the program's folder.
+// The name of the interface settings file.
+inline constexpr const char* InterfaceSettingsFileName = "Interface.ini";
+
+// The installation's interface settings, "Interface.ini" in the folder the settings are read
+// from (the program's own folder, or the user's or the system's for an installed program).
 struct InterfaceSettings {
     enum class Driver { Auto, D2xx, Serial };
     Driver driver = Driver::Auto;
@@ -18,6 +22,7 @@ struct InterfaceSettings {
     Pacing pacing = Pacing::Standard;      // how reads end (fast: as soon as the answer is whole)
 };
 
-// Reads "Interface.ini"; a missing file gives the defaults without a log entry. A malformed
-// line or value is skipped with one error-log entry naming it; the other keys still apply.
-InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFolder, ErrorLog& log);
+// Reads "Interface.ini" from `folder`; a missing file gives the defaults without a log entry. A
+// malformed line or value is skipped with one error-log entry naming it; the other keys still
+// apply.
+InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, ErrorLog& log);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Where the programs keep their files.
+//
+// A program started from the folder it was installed to is *installed*: it reads its settings
+// (Interface.ini, Battery.ini) from the user's configuration folder, else from the system's,
+// and writes its logs and records (ErrLog.txt) to the user's data folder, never beside itself.
+// Any other copy (a build folder, a folder copied to a USB stick) is *portable* and keeps every
+// file in its own folder.
+struct FileLocations {
+    bool installed = false;
+    std::filesystem::path programFolder;   // the folder of the running program
+    std::filesystem::path userSettings;    // settings are read from here first
+    std::filesystem::path systemSettings;  // then from here; empty for a portable copy
+    std::filesystem::path data;            // logs and records; empty when there is no home
+    // Where the file dialog opens the first time: the program's folder, or the user's home for
+    // an installed program (its own folder holds no firmware files).
+    std::filesystem::path dialog;
+
+    // The folder to read the settings file `name` from: the user's when something of that name
+    // is there, else the system's when something is there, else the user's (where the file is
+    // absent, so its defaults apply).
+    std::filesystem::path settingsFolder(const std::string& name) const;
+};
+
+// What the locations are worked out from.
+struct FileLocationFacts {
+    std::filesystem::path programFolder;  // the folder of the running program
+    std::filesystem::path installFolder;  // where the build installs its programs (/usr/bin)
+    std::filesystem::path systemConfig;   // the build's system configuration folder (/etc)
+    std::string name;                     // the name of the programs' own folders
+    // The environment variable's value, or nothing when it is not set.
+    std::function<std::optional<std::string>(const char*)> environment;
+    std::filesystem::path accountHome;  // the home folder of the user's account, for an unset HOME
+};
+
+// The locations for these facts: installed when the program folder is the install folder (both
+// with links resolved). The user's folders follow $XDG_CONFIG_HOME and $XDG_DATA_HOME when they
+// hold an absolute path, else ~/.config and ~/.local/share, each with `name` appended.
+FileLocations WorkOutFileLocations(const FileLocationFacts& facts);
+
+// The locations of the running program, which lives in `programFolder`.
+FileLocations ProgramFileLocations(const std::filesystem::path& programFolder);

@@ -1,0 +1,67 @@
+// What "tracer-cli --paths" prints for a portable and an installed copy.
+
+#include "cli/FilePaths.h"
+#include "platform/FileLocations.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string Printed(const FileLocations& files) {
+    std::ostringstream out;
+    PrintFileLocations(out, files);
+    return out.str();
+}
+}  // namespace
+
+TEST(FilePaths, PortableCopyNamesItsOwnFolderForEveryFile) {
+    TempFolder folder;
+    const std::string p = folder.path().string();
+    std::ofstream(folder.path() / "Battery.ini") << "";
+    EXPECT_EQ(Printed(ProgramFileLocations(folder.path())),
+              "Program: " + p + " (portable: every file in this folder)\n"
+              "Interface.ini: read from " + p + "/Interface.ini (not there: the defaults apply)\n"
+              "Battery.ini: read from " + p + "/Battery.ini (found: " + p + "/Battery.ini)\n"
+              "ErrLog.txt: written to " + p + "/ErrLog.txt\n");
+}
+
+#ifndef _WIN32
+TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
+    TempFolder root;
+    const fs::path bin = root.path() / "usr/bin";
+    const fs::path etc = root.path() / "etc/tracer-utility";
+    fs::create_directories(bin);
+    fs::create_directories(etc);
+    std::ofstream(etc / "Interface.ini") << "[Interface]\n";
+
+    FileLocationFacts facts;
+    facts.programFolder = bin;
+    facts.installFolder = bin;
+    facts.systemConfig = root.path() / "etc";
+    facts.name = "tracer-utility";
+    facts.environment = [](const char* variable) -> std::optional<std::string> {
+        if (std::string(variable) == "HOME") return std::string("/home/ann");
+        return std::nullopt;
+    };
+    const std::string e = etc.string();
+    EXPECT_EQ(Printed(WorkOutFileLocations(facts)),
+              "Program: " + bin.string() + " (installed)\n"
+              "Interface.ini: read from /home/ann/.config/tracer-utility/Interface.ini, else " + e +
+                  "/Interface.ini (found: " + e + "/Interface.ini)\n"
+              "Battery.ini: read from /home/ann/.config/tracer-utility/Battery.ini, else " + e +
+                  "/Battery.ini (not there: the defaults apply)\n"
+              "ErrLog.txt: written to /home/ann/.local/share/tracer-utility/ErrLog.txt\n");
+
+    // Without any home the log has nowhere to go.
+    facts.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
+    const std::string printed = Printed(WorkOutFileLocations(facts));
+    EXPECT_NE(printed.find("Interface.ini: read from " + e + "/Interface.ini (found"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("ErrLog.txt: not written (no home folder)\n"), std::string::npos) << printed;
+}
+#endif

@@ -1,0 +1,167 @@
+// Where an installed and a portable copy of the programs read their settings and write their
+// logs.
+
+#include "platform/FileLocations.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+TEST(FileLocations, TheRunningProgramInItsBuildFolderIsPortable) {
+    TempFolder folder;
+    const FileLocations l = ProgramFileLocations(folder.path());
+    EXPECT_FALSE(l.installed);
+    EXPECT_EQ(l.data, folder.path());
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), folder.path());
+    EXPECT_EQ(l.dialog, folder.path());
+}
+
+// The XDG folders and /etc are those of POSIX systems; a Windows copy is always portable.
+#ifndef _WIN32
+
+namespace {
+
+// A machine in a temporary folder: an install folder usr/bin, the system's etc, a build folder.
+struct Machine {
+    Machine() {
+        fs::create_directories(installFolder());
+        fs::create_directories(root.path() / "etc");
+        fs::create_directories(root.path() / "build/src/app");
+    }
+
+    fs::path installFolder() const { return root.path() / "usr/bin"; }
+
+    FileLocationFacts facts(const fs::path& programFolder) const {
+        FileLocationFacts f;
+        f.programFolder = programFolder;
+        f.installFolder = installFolder();
+        f.systemConfig = root.path() / "etc";
+        f.name = "tracer-utility";
+        f.environment = [this](const char* variable) -> std::optional<std::string> {
+            auto it = environment.find(variable);
+            if (it == environment.end()) return std::nullopt;
+            return it->second;
+        };
+        f.accountHome = accountHome;
+        return f;
+    }
+
+    TempFolder root;
+    std::map<std::string, std::string> environment;
+    fs::path accountHome;
+};
+
+}  // namespace
+
+TEST(FileLocations, InstalledCopyUsesTheUsersFoldersAndTheSystemsSettings) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        const char* accountHome;
+        const char* settings;  // "": none
+        const char* data;      // "": none
+        const char* dialog;    // "": the program's folder
+    };
+    const char* const ann = "/home/ann";
+    const char* const acct = "/home/acct";
+    const Case cases[] = {
+        {"XDG folders set",
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}}, acct,
+         "/cfg/tracer-utility", "/dat/tracer-utility", ann},
+        {"XDG folders unset", {{"HOME", ann}}, acct,
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
+        {"relative XDG folders are ignored",
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_DATA_HOME", "./dat"}}, "",
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
+        {"empty XDG folders are ignored",
+         {{"HOME", ann}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}}, "",
+         "/home/ann/.config/tracer-utility", "/home/ann/.local/share/tracer-utility", ann},
+        {"HOME unset: the account's home", {}, acct,
+         "/home/acct/.config/tracer-utility", "/home/acct/.local/share/tracer-utility", acct},
+        {"HOME relative: the account's home", {{"HOME", "ann"}}, acct,
+         "/home/acct/.config/tracer-utility", "/home/acct/.local/share/tracer-utility", acct},
+        {"no home at all", {}, "", "", "", ""},
+        {"no home, XDG folders set", {{"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}}, "",
+         "/cfg/tracer-utility", "/dat/tracer-utility", ""},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.environment = c.environment;
+        m.accountHome = c.accountHome;
+        const FileLocations l = WorkOutFileLocations(m.facts(m.installFolder()));
+        EXPECT_TRUE(l.installed) << c.what;
+        EXPECT_EQ(l.userSettings, fs::path(c.settings)) << c.what;
+        EXPECT_EQ(l.data, fs::path(c.data)) << c.what;
+        EXPECT_EQ(l.systemSettings, m.root.path() / "etc/tracer-utility") << c.what;
+        EXPECT_EQ(l.dialog, *c.dialog ? fs::path(c.dialog) : m.installFolder()) << c.what;
+    }
+}
+
+TEST(FileLocations, OnlyTheInstallFolderItselfMakesAnInstalledCopy) {
+    Machine m;
+    m.environment = {{"HOME", "/home/ann"}};
+    fs::create_directories(m.installFolder() / "sub");
+    fs::create_directories(m.root.path() / "usr/binx");
+    fs::create_directory_symlink(m.root.path() / "usr/bin", m.root.path() / "bin");
+
+    struct Case {
+        fs::path folder;
+        bool installed;
+    };
+    const Case cases[] = {
+        {m.installFolder(), true},
+        {m.root.path() / "usr/bin/", true},
+        {m.root.path() / "usr/lib/../bin", true},
+        {m.root.path() / "bin", true},  // a link to the install folder
+        {m.installFolder() / "sub", false},
+        {m.root.path() / "usr/binx", false},
+        {m.root.path() / "usr", false},
+        {m.root.path() / "build/src/app", false},
+    };
+    for (const Case& c : cases) {
+        const FileLocations l = WorkOutFileLocations(m.facts(c.folder));
+        EXPECT_EQ(l.installed, c.installed) << c.folder;
+        if (!c.installed) {
+            // A portable copy keeps every file in its own folder, whatever the environment says.
+            EXPECT_EQ(l.userSettings, c.folder);
+            EXPECT_EQ(l.data, c.folder);
+            EXPECT_TRUE(l.systemSettings.empty());
+            EXPECT_EQ(l.settingsFolder("Interface.ini"), c.folder);
+            EXPECT_EQ(l.dialog, c.folder);
+        }
+    }
+}
+
+TEST(FileLocations, SettingsComeFromTheUserElseFromTheSystem) {
+    Machine m;
+    const fs::path home = m.root.path() / "home/ann";
+    m.environment = {{"HOME", home.string()}};
+    const FileLocations l = WorkOutFileLocations(m.facts(m.installFolder()));
+    const fs::path user = home / ".config/tracer-utility";
+    const fs::path system = m.root.path() / "etc/tracer-utility";
+
+    // Neither there: the user's file, absent, so that the defaults apply.
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), user);
+
+    fs::create_directories(system);
+    std::ofstream(system / "Interface.ini") << "[Interface]\n";
+    std::ofstream(system / "Battery.ini") << "";
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), system);
+
+    fs::create_directories(user);
+    std::ofstream(user / "Interface.ini") << "[Interface]\n";
+    EXPECT_EQ(l.settingsFolder("Interface.ini"), user);
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), system);  // each file on its own
+
+    // Something that is not a readable file still hides the system's: its reader says why.
+    fs::create_directory(user / "Battery.ini");
+    EXPECT_EQ(l.settingsFolder("Battery.ini"), user);
+}
+
+#endif
