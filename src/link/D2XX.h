@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Clock;
@@ -52,6 +53,10 @@ public:
 
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
+
+    // Told, after each piece of an answer that ReadResponse collects, how many answer bytes
+    // (after the echo) it holds so far; for progress shown while a long answer comes in.
+    std::function<void(std::int32_t received)> onAnswerBytes;
 
 private:
     // The slot's index is inside the port table.

@@ -178,6 +178,8 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             }
         }
 
+        if (onAnswerBytes) onAnswerBytes(buf_.RxLen);
+
         Delay(clock_, ChunkQuiet);
         if (!query()) return 2;
         if (timeOut > 0.0f && waiting == 0) {

@@ -42,6 +42,11 @@ std::optional<std::string> FakePanel::chooseFile(const FileDialogRequest& reques
     return fileChoice;
 }
 
+void FakePanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+    progress.emplace_back(done, total);
+    progressShown.push_back({done, total, secondsLeft, clock_.now()});
+}
+
 void FakePanel::setTimerInterval(int milliseconds) {
     intervalMs_ = milliseconds;
     if (timerEnabled_) armTimer();  // a new interval restarts the count, as a window timer does

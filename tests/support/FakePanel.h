@@ -34,6 +34,12 @@ public:
     std::map<TextBox, std::vector<std::string>> textHistory;  // every text set, per box
     std::map<TextBox, int> repaints;
     std::vector<std::pair<long, long>> progress;
+    struct ProgressShown {
+        long done, total;
+        std::optional<long> secondsLeft;
+        double time;  // on the clock
+    };
+    std::vector<ProgressShown> progressShown;  // the same, with the time left and when
     std::optional<Button> focus;
     bool busy = false;
     bool ended = false;
@@ -52,7 +58,8 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total) override { progress.emplace_back(done, total); }
+    void showProgress(long done, long total,
+                      std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override;
     void setTimerEnabled(bool enabled) override;
     bool timerEnabled() const override { return timerEnabled_; }
