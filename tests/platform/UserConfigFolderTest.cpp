@@ -1,5 +1,7 @@
 #include "platform/UserConfigFolder.h"
 
+#include "support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,30 +9,6 @@
 #include <string>
 
 namespace {
-
-// Sets (or, with nothing, removes) an environment variable for the life of the object.
-class Variable {
-public:
-    Variable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~Variable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(UserConfigFolderTest, FollowsTheUsersConfigurationHome) {
     struct Case {
@@ -44,8 +22,8 @@ TEST(UserConfigFolderTest, FollowsTheUsersConfigurationHome) {
         {"", "/home/tech", "/home/tech/.config/tracer-utility"},
     };
     for (const Case& c : cases) {
-        Variable config("XDG_CONFIG_HOME", c.config);
-        Variable home("HOME", c.home);
+        ScopedVariable config("XDG_CONFIG_HOME", c.config ? c.config->c_str() : nullptr);
+        ScopedVariable home("HOME", c.home ? c.home->c_str() : nullptr);
         EXPECT_EQ(UserConfigFolder("tracer-utility"), std::filesystem::path(c.folder))
             << c.config.value_or("(unset)");
     }
