@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
+  pkg-config libdbus-1-dev dbus-daemon
   binutils srecord
   xvfb xauth
 )

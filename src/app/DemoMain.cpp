@@ -5,6 +5,7 @@
 #include "app/QtClock.h"
 #include "app/TracerWindow.h"
 #include "base/LocalTime.h"
+#include "control/FrontEndListeners.h"
 #include "control/StationFoldersFor.h"
 #include "platform/FileLocations.h"
 #include "platform/ProgramFolder.h"
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
     SimCradle cradle(clock);
     LoadScenario(cradle, FirstScenario, localTime.now());
 
-    TracerWindow window(clock, localTime, cradle,
-                        StationFoldersFor(ProgramFileLocations(ProgramFolder())));
+    const FileLocations files = ProgramFileLocations(ProgramFolder());
+    TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
+    FrontEndListeners listeners(window.controller());
+    listeners.rememberHexFolder(files.userConfig);
     CradleWindow cradleWindow(cradle, localTime);
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
     cradleWindow.setAttribute(Qt::WA_QuitOnClose, false);

@@ -2,6 +2,7 @@
 
 #include "app/FileDialogSetup.h"
 #include "base/LineEnd.h"
+#include "base/TimeLeft.h"
 #include "base/VirtualClock.h"
 
 #include <QApplication>
@@ -159,7 +160,7 @@ std::optional<std::string> QtPanel::chooseFile(const FileDialogRequest& request)
     return chosen.first().toStdString();
 }
 
-void QtPanel::showProgress(long done, long total) {
+void QtPanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
     if (!c_.progress) return;
     if (total <= 0) {
         c_.progress->hide();
@@ -167,6 +168,9 @@ void QtPanel::showProgress(long done, long total) {
     }
     c_.progress->setRange(0, ClampToInt(total));
     c_.progress->setValue(std::min(ClampToInt(done), ClampToInt(total)));
+    // The bar's own text: the share done and, once it can be told, the time left. No '%'
+    // of it is followed by a letter that the bar would take for one of its placeholders.
+    c_.progress->setFormat(QString::fromStdString(ProgressText(done, total, secondsLeft)));
     c_.progress->show();
     // Transfers run on the window's thread: draw the bar now, not at the next wait.
     c_.progress->repaint();

@@ -63,7 +63,8 @@ public:
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
 
-    void showProgress(long done, long total) override;
+    void showProgress(long done, long total,
+                      std::optional<long> secondsLeft = std::nullopt) override;
 
     void setTimerInterval(int milliseconds) override;
     void setTimerEnabled(bool enabled) override { timer_->setEnabled(enabled); }

@@ -109,7 +109,10 @@ void TracerWindow::buildControls() {
     auto* progress = new QProgressBar(this);
     progress->setObjectName("progressUpload");
     progress->setGeometry(PixelRect(layout::Progress));
-    progress->setTextVisible(false);
+    progress->setAlignment(Qt::AlignCenter);
+    QFont barFont = progress->font();
+    barFont.setPointSizeF(layout::ProgressFontPoints);
+    progress->setFont(barFont);
     progress->hide();
     controls_.progress = progress;
 

@@ -4,6 +4,7 @@
 #include "app/TracerWindow.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
+#include "control/FrontEndListeners.h"
 #include "control/StationFoldersFor.h"
 #include "platform/FileLocations.h"
 #include "platform/ProgramFolder.h"
@@ -34,6 +35,8 @@ int main() {
 
     TracerWindow window(clock, localTime, *driver, StationFoldersFor(files),
                         settings.productIdBase);
+    FrontEndListeners listeners(window.controller());
+    listeners.rememberHexFolder(files.userConfig);
     window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show();

@@ -27,9 +27,11 @@ constexpr Place USBRefresh{3090, 5400, 2325, 615};
 constexpr Place Close{5880, 5400, 2325, 615};
 constexpr Place RAMWrite{4200, 240, 855, 615};
 
-// The upload progress bar: a thin bar in the gap between the status box and the buttons.
-constexpr Place Progress{240, 4380, 7935, 120};
+// The upload progress bar in the gap between the status box and the buttons, with its text
+// ("42 % – 2:51 left") in a smaller font than the window's.
+constexpr Place Progress{240, 4350, 7935, 195};
 
 constexpr double FontPoints = 9.75;
+constexpr double ProgressFontPoints = 7.0;
 
 }  // namespace layout

@@ -71,7 +71,9 @@ public:
     virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
 
     // Progress of a long transfer (firmware blocks, read-back); total 0 hides the indicator.
-    virtual void showProgress(long done, long total) = 0;
+    // `secondsLeft` is the time the transfer still needs, once it can be told.
+    virtual void showProgress(long done, long total,
+                              std::optional<long> secondsLeft = std::nullopt) = 0;
 
     // The test timer tmrTest. Each tick calls the handler installed with setTimerHandler.
     virtual void setTimerInterval(int milliseconds) = 0;

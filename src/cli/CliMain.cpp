@@ -9,6 +9,8 @@
 #include "cli/CliParse.h"
 #include "cli/CliRun.h"
 #include "cli/FilePaths.h"
+#include "cli/HistoryOutput.h"
+#include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
@@ -16,8 +18,10 @@
 #include "platform/FileLocations.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "sim/SimTechnician.h"
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -36,6 +40,18 @@ bool KnownScenario(const std::string& name) {
         if (s.name == name) return true;
     }
     return false;
+}
+
+// The scenarios of --simulate: one, or with --repeat a comma-separated tray of them.
+std::vector<std::string> ScenarioNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        names.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) return names;
+        start = comma + 1;
+    }
 }
 
 // An "Interface.ini" that is there but cannot be read would leave the run on the defaults
@@ -82,8 +98,21 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         PrintFileLocations(out, files);
         return 0;
     }
-    if (request.scenario && !KnownScenario(*request.scenario)) {
-        return usageError("unknown scenario '" + *request.scenario + "' (see --list-scenarios)");
+    if (request.command == "history") {
+        // The record lies beside the error log.
+        const ServiceHistory history =
+            ReadServiceHistory(files.data / ServiceRecord::FileName, request.serialNumber);
+        if (!history.ok) return usageError(history.error);
+        PrintServiceHistory(panel, history);
+        panel.printEnd(0);
+        return 0;
+    }
+    const std::vector<std::string> scenarios =
+        request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();
+    for (const std::string& name : scenarios) {
+        if (!KnownScenario(name)) {
+            return usageError("unknown scenario '" + name + "' (see --list-scenarios)");
+        }
     }
 
     // The clock: real time, or virtual time for the simulated tracer when asked.
@@ -98,9 +127,22 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // The driver: the simulated cradle, or the installation's real driver.
     std::unique_ptr<FtdiDriver> driver;
     std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
+    std::unique_ptr<SimTechnician> technician;
+    std::function<bool()> afterUnit;
     if (request.scenario) {
         auto cradle = std::make_unique<SimCradle>(clock);
-        LoadScenario(*cradle, *request.scenario, localTime.now());
+        LoadScenario(*cradle, scenarios.front(), localTime.now());
+        if (scenarios.size() > 1) {
+            // The first tracer of the tray is in the cradle; the technician puts in the others.
+            std::optional<std::vector<SimTracer>> tray = ScenarioTray(scenarios, localTime.now());
+            if (!tray) return usageError("a scenario of the tray puts no tracer in the cradle");
+            tray->erase(tray->begin());
+            technician = std::make_unique<SimTechnician>(*cradle, std::move(*tray));
+            // In virtual time nothing comes once the tray is empty: the batch ends there.
+            afterUnit = [&technician, &clock, virtualTime = request.virtualTime] {
+                return technician->resultSeen(clock.now()) || !virtualTime;
+            };
+        }
         driver = std::move(cradle);
     } else {
         const std::filesystem::path settingsFolder =
@@ -130,6 +172,6 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         driver = CreateDriver(settings, settingsLog);
     }
 
-    return RunCliOperation(request, panel, clock, steady, localTime, *driver, StationFoldersFor(files),
-                           productIdBase);
+    return RunCliOperation(request, panel, clock, steady, localTime, *driver,
+                           StationFoldersFor(files), productIdBase, afterUnit);
 }

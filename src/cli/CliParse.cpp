@@ -23,8 +23,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     auto* portOpt = app.add_option("--port", port, "Use this serial device as the only interface");
     auto* descriptionOpt =
         app.add_option("--description", description, "The description reported for --port");
-    auto* scenarioOpt =
-        app.add_option("--simulate", scenario, "Use the simulated tracer with this scenario");
+    auto* scenarioOpt = app.add_option(
+        "--simulate", scenario,
+        "Use the simulated tracer with this scenario; with --repeat, a comma-separated list of "
+        "scenarios is a tray of tracers put in one after another");
     app.add_flag("--virtual-time", r.virtualTime,
                  "With --simulate: run in virtual time (waits cost nothing)");
     app.add_flag("--fast", fast,
@@ -38,9 +40,16 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
 
     app.add_subcommand("identify", "Identify the tracer in the cradle");
     app.add_subcommand("restore", "Restore communication with the alternative frame lead");
-    app.add_subcommand("test", "Run the test cycle");
+    const char* const repeatHelp =
+        "Go on with the next tracer put in the cradle, until Ctrl-C; then a summary";
+    auto* test = app.add_subcommand("test", "Run the test cycle");
+    test->add_flag("--repeat", r.repeat, repeatHelp);
     auto* upgrade = app.add_subcommand("upgrade", "Upgrade the tracer's firmware from FILE");
     upgrade->add_option("FILE", r.file, "The firmware file (.hex)")->required();
+    upgrade->add_flag("--repeat", r.repeat, repeatHelp);
+    auto* history = app.add_subcommand(
+        "history", "Print the service record (of the tracer SERIAL only, when given)");
+    history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
 
     // CLI11 wants the arguments in reverse order when given as a vector.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -72,7 +81,12 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         return result;
     }
     if (r.command.empty()) {
-        result.message = "No command given: use identify, restore, test or upgrade FILE.";
+        result.message =
+            "No command given: use identify, restore, test, upgrade FILE or history [SERIAL].";
+        return result;
+    }
+    if (r.scenario && r.scenario->find(',') != std::string::npos && !r.repeat) {
+        result.message = "--simulate with several scenarios needs --repeat.";
         return result;
     }
     if (r.virtualTime && !r.scenario) {

@@ -8,11 +8,13 @@
 
 // What the command line asked for, after parsing.
 struct CliRequest {
-    std::string command;  // identify, restore, test, upgrade, or empty with listScenarios
+    std::string command;  // identify, restore, test, upgrade, history, or empty with listScenarios
     std::string file;     // upgrade FILE
+    std::string serialNumber;  // history SERIAL
+    bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;
-    std::optional<std::string> scenario;  // --simulate
+    std::optional<std::string> scenario;  // --simulate (several, comma-separated, with --repeat)
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
     bool showPaths = false;               // --paths: where the files are read and written

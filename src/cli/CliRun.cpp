@@ -2,8 +2,10 @@
 
 #include "base/Delay.h"
 #include "base/SteadyClock.h"
+#include "cli/BatchOutput.h"
 #include "cli/ConsolePanel.h"
 #include "control/Controller.h"
+#include "control/FrontEndListeners.h"
 #include "platform/Console.h"
 #include "tracer/Station.h"
 
@@ -85,17 +87,75 @@ Outcome LastOutcome(const Controller& controller) {
     return report ? report->outcome : Outcome::Aborted;
 }
 
+// Runs a test cycle, or an upgrade as an operator does: Identify first; the upgrade is offered
+// only after an Identify that enables it. Returns the outcome when the upgrade was not started
+// (Failed; nothing when the tracer is `lastSerial`, the one before in a batch); else nothing,
+// and the controller's last report tells how it went.
+std::optional<Outcome> RunOnce(const CliRequest& request, Controller& controller,
+                               ConsolePanel& panel, Clock& clock, const std::string& lastSerial) {
+    if (request.command == "test") {
+        controller.click(Button::Test);
+        DriveTimer(controller, panel, clock);
+        return std::nullopt;
+    }
+    controller.click(Button::Stop);
+    if (controller.cancelled()) return std::nullopt;
+    const auto& identified = controller.lastReport();
+    if (!lastSerial.empty() && identified && identified->serialNumber == lastSerial) {
+        return std::nullopt;
+    }
+    if (!IsGoodOutcome(LastOutcome(controller)) ||
+        !controller.isEnabled(Button::UpgradeFirmware)) {
+        return Outcome::Failed;
+    }
+    controller.click(Button::UpgradeFirmware);
+    DriveTimer(controller, panel, clock);
+    return std::nullopt;
+}
+
+// test --repeat, upgrade FILE --repeat: one tracer after another until Ctrl-C, then the summary.
+int RunRepeated(const CliRequest& request, Controller& controller, ConsolePanel& panel,
+                Clock& clock, const std::function<bool()>& afterUnit) {
+    BatchOutput output(panel, afterUnit);
+    const BatchSummary summary = RunBatch(
+        controller,
+        [&](const std::string& lastSerial) -> std::optional<Outcome> {
+            const std::optional<Outcome> refused =
+                RunOnce(request, controller, panel, clock, lastSerial);
+            if (controller.cancelled()) return Outcome::Interrupted;
+            if (refused) return refused;
+            const auto& report = controller.lastReport();
+            // The tracer just done, put back: it is not upgraded again, nor counted.
+            if (request.command == "upgrade" && report &&
+                report->operation != Operation::Upgrade) {
+                return std::nullopt;
+            }
+            return LastOutcome(controller);
+        },
+        output);
+    controller.unload();
+    output.printSummary(summary);
+    const int status = summary.interrupted ? kExitInterrupted
+                       : summary.failed > 0 ? kExitFailed
+                                            : kExitSuccess;
+    panel.printEnd(status);
+    return status;
+}
+
 }  // namespace
 
 int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
                     SteadyClock& realClock, LocalTime& localTime, FtdiDriver& driver,
-                    const StationFolders& folders, std::uint16_t productIdBase) {
+                    const StationFolders& folders, std::uint16_t productIdBase,
+                    const std::function<bool()>& afterUnit) {
     panel.useClock(clock);
     InstallInterruptHandler();
     realClock.setPumpHook(&SleepUnlessInterrupted);
 
     Controller controller(ControllerServices{clock, panel, localTime, driver, folders,
                                              productIdBase, {}, &InterruptRequested});
+    FrontEndListeners listeners(controller);
+    if (request.command == "upgrade") listeners.holdIdentifyForUpgrade();
     controller.station().log.setOpenForms({});
     controller.station().transactions.setPacing(request.pacing);
     // A question interrupted while it waited for its answer ends the operation as Ctrl-C does.
@@ -114,24 +174,15 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
         return status;
     }
 
+    if (request.repeat) return RunRepeated(request, controller, panel, clock, afterUnit);
     if (request.command == "identify") {
         controller.click(Button::Stop);
     } else if (request.command == "restore") {
         controller.click(Button::RestoreComm);
-    } else if (request.command == "test") {
-        controller.click(Button::Test);
-        DriveTimer(controller, panel, clock);
-    } else if (request.command == "upgrade") {
-        // As an operator does: Identify first; the upgrade is offered only after an Identify
-        // that enables it.
-        controller.click(Button::Stop);
+    } else if (request.command == "test" || request.command == "upgrade") {
+        const std::optional<Outcome> refused = RunOnce(request, controller, panel, clock, "");
         if (controller.cancelled()) return EndInterrupted(controller, panel);
-        if (!IsGoodOutcome(LastOutcome(controller)) ||
-            !controller.isEnabled(Button::UpgradeFirmware)) {
-            return Finish(panel, Outcome::Failed);
-        }
-        controller.click(Button::UpgradeFirmware);
-        DriveTimer(controller, panel, clock);
+        if (refused) return Finish(panel, *refused);
     }
     if (controller.cancelled()) return EndInterrupted(controller, panel);
     return Finish(panel, LastOutcome(controller));

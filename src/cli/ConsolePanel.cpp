@@ -1,5 +1,7 @@
 #include "cli/ConsolePanel.h"
 
+#include "base/TimeLeft.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -201,10 +203,12 @@ std::optional<std::string> ConsolePanel::chooseFile(const FileDialogRequest&) {
     return options_.file;
 }
 
-void ConsolePanel::showProgress(long done, long total) {
+void ConsolePanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
     if (options_.format == Format::Json) {
         if (total > 0) {
-            out_ << Json({{"event", "progress"}, {"done", done}, {"total", total}}) << '\n';
+            nlohmann::ordered_json event = {{"event", "progress"}, {"done", done}, {"total", total}};
+            if (secondsLeft) event["eta_s"] = *secondsLeft;
+            out_ << Json(event) << '\n';
             out_.flush();
         }
         return;
@@ -216,7 +220,8 @@ void ConsolePanel::showProgress(long done, long total) {
         out_.flush();
         return;
     }
-    const std::string line = "Progress: " + std::to_string(done) + " of " + std::to_string(total);
+    std::string line = "Progress: " + std::to_string(done) + " of " + std::to_string(total);
+    if (secondsLeft) line += ", " + FormatTimeLeft(*secondsLeft) + " left";
     if (!options_.progressOnOneLine) {
         out_ << line << '\n';
         out_.flush();
@@ -272,9 +277,13 @@ void ConsolePanel::printEnd(int exitStatus) {
 }
 
 void ConsolePanel::printNote(const std::string& event, const std::string& text) {
+    printEvent({{"event", event}, {"text", text}}, text);
+}
+
+void ConsolePanel::printEvent(const nlohmann::ordered_json& event, const std::string& text) {
     dropProgressLine();
     if (options_.format == Format::Json) {
-        out_ << Json({{"event", event}, {"text", text}}) << '\n';
+        out_ << Json(event) << '\n';
     } else {
         out_ << text << '\n';
     }

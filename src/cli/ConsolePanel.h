@@ -4,6 +4,8 @@
 #include "base/Panel.h"
 #include "base/PanelTimer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,7 +49,8 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total) override;
+    void showProgress(long done, long total,
+                      std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }
     bool timerEnabled() const override { return timer_.enabled(); }
@@ -75,6 +78,8 @@ public:
     void printEnd(int exitStatus);
     // A line of the command line's own (usage errors, interruption); JSON mode wraps it.
     void printNote(const std::string& event, const std::string& text);
+    // One event of the command line's own: `event` in JSON mode, else the line `text`.
+    void printEvent(const nlohmann::ordered_json& event, const std::string& text);
 
 private:
     void printStatusChange(const std::string& before, const std::string& after);

@@ -267,6 +267,8 @@ void Controller::fillFigures(OperationReport& report) {
         if (click != FirmwareUpgrade::ClickEnd::Cancelled &&
             click != FirmwareUpgrade::ClickEnd::None) {
             report.hexFile = firmwareUpgrade_->fileName();
+            report.hexSize = firmwareUpgrade_->lastFileLength();
+            report.hexSha256 = firmwareUpgrade_->lastFileSha256();
         }
         const LoadFigures& load = firmwareUpgrade_->lastLoad();
         if (load.blocksInImage > 0) {

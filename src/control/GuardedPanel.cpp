@@ -105,6 +105,6 @@ std::optional<std::string> GuardedPanel::chooseFile(const FileDialogRequest& req
     return front_.chooseFile(request);
 }
 
-void GuardedPanel::showProgress(long done, long total) {
-    if (!muted_) front_.showProgress(done, total);
+void GuardedPanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+    if (!muted_) front_.showProgress(done, total, secondsLeft);
 }

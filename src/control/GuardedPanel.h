@@ -39,7 +39,8 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total) override;
+    void showProgress(long done, long total,
+                      std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { front_.setTimerInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { front_.setTimerEnabled(enabled); }
     bool timerEnabled() const override { return front_.timerEnabled(); }

@@ -2,6 +2,7 @@
 
 #include "tracer/Outcome.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,8 @@ struct OperationReport {
     std::optional<long> blocksLoaded;      // Upgrade: firmware blocks the tracer acknowledged
     std::optional<long> blocksTotal;       // Upgrade: blocks of the image
     std::string hexFile;                   // Upgrade: the firmware file chosen
+    std::optional<std::uintmax_t> hexSize;   // Upgrade: the bytes of that file, as it was read
+    std::string hexSha256;                 // Upgrade: their SHA-256, in hexadecimal
     double durationSeconds = 0.0;          // from the click to the end, on the run's clock
 };
 

@@ -5,6 +5,7 @@
 #include "base/Panel.h"
 #include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
+#include "firmware/TransferProgress.h"
 #include "tracer/Station.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
     std::int32_t position = 0;
     std::int32_t blockAddress = image.ImageStartAddress;
     std::int16_t failCount = 0;
+    TransferProgress progress(panel, station.clock, length);
+    progress.start();
     for (;;) {
         if (!BuildBlockFrame(station.buffers, image.FirmwareImage, position, blockAddress)) {
             return {false, "The block at image position " + std::to_string(position) +
@@ -67,7 +70,7 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
                           kBlockOk + std::to_string(position) + kOf + std::to_string(length) +
                               "\t" + FormatFixed(PercentSent(position, length), 2) + kComplete);
             panel.repaint(TextBox::Status);
-            panel.showProgress(std::min(position, length), length);
+            progress.show(std::min(position, length));
             blockAddress += firmware_frames::BlockSize;
         }
 

@@ -15,5 +15,5 @@ struct UploadResult {
 // acknowledged is tried again after 1.5 s and then resent under a failure score: each failed
 // block adds one, each acknowledged block takes one off; past 2 the upload pauses 2 s before the
 // next try, past 3 it gives up. Counts acknowledged blocks in BlocksLoaded and reports progress
-// in the status box.
+// in the status box and on the progress indicator, with the time left.
 UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image);

@@ -65,6 +65,8 @@ void FirmwareUpgrade::Click() {
     const std::string model = ModelName(station_.header.TracerType);
     lastClickEnd_ = ClickEnd::None;
     lastLoad_ = LoadFigures{};
+    lastFileLength_.reset();
+    lastFileSha256_.clear();
     station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
@@ -111,7 +113,12 @@ void FirmwareUpgrade::Click() {
     // The whole file is read and checked first: a file that will not be loaded leaves the
     // tracer as it is.
     FirmwareImport image;
-    if (!CheckFirmwareFile(station_, fileName_, model, image)) {
+    const bool accepted = CheckFirmwareFile(station_, fileName_, model, image);
+    if (!image.FileSha256.empty()) {
+        lastFileLength_ = image.FileLength;
+        lastFileSha256_ = image.FileSha256;
+    }
+    if (!accepted) {
         lastClickEnd_ = ClickEnd::FileRefused;
         panel.setText(TextBox::Status, std::string(kNotLoaded) + kCrLf + kNothingSent);
         panel.setEnabled(Button::UpgradeFirmware, true);

@@ -2,6 +2,8 @@
 
 #include "firmware/LoadNewFirmware.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 struct Station;
@@ -38,6 +40,10 @@ public:
     ClickEnd lastClickEnd() const { return lastClickEnd_; }
     // What the last load got through.
     const LoadFigures& lastLoad() const { return lastLoad_; }
+    // The size and the SHA-256 (hexadecimal) of the file the last click read; nothing and an
+    // empty text when it read none.
+    std::optional<std::uintmax_t> lastFileLength() const { return lastFileLength_; }
+    const std::string& lastFileSha256() const { return lastFileSha256_; }
 
 private:
     // Called by the test run that follows a completed load when it ends.
@@ -49,6 +55,8 @@ private:
     bool reportFollowUpTest_ = false;
     ClickEnd lastClickEnd_ = ClickEnd::None;
     LoadFigures lastLoad_;
+    std::optional<std::uintmax_t> lastFileLength_;
+    std::string lastFileSha256_;
 };
 
 // The model name shown in the upgrade's messages for a TracerType ("VANTO" for 3).

@@ -1,6 +1,7 @@
 #include "firmware/HexImport.h"
 
 #include "base/RegularFile.h"
+#include "base/Sha256.h"
 #include "firmware/HexRecord.h"
 
 #include <cstdio>
@@ -147,6 +148,7 @@ FirmwareImport ImportFirmwareFile(const std::filesystem::path& file) {
         return r;
     }
     r.FileLength = contents.bytes.size();
+    r.FileSha256 = Sha256::hex(contents.bytes);
     if (r.FileLength < MinimumFileLength) {
         r.outcome = HexImportOutcome::TooShort;
         return r;

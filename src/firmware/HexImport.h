@@ -50,6 +50,7 @@ struct FirmwareImport {
     std::int16_t NextAddress = 0;             // where the next data record had to start
     std::int16_t DataRecordCount = 0;
     std::uintmax_t FileLength = 0;            // bytes in the file
+    std::string FileSha256;                   // the SHA-256 of the bytes read, in hexadecimal
 
     std::int32_t line = 0;         // line of the file where the import stopped (1 = first line)
     std::string errorDescription;  // what went wrong, for CannotOpen and Failed

@@ -4,12 +4,28 @@
 #include "base/Panel.h"
 #include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
+#include "firmware/TransferProgress.h"
 #include "tracer/Station.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 constexpr float kSecondTryWait = 1.0f;
+
+// Tells `onBytes` about the bytes of every answer as they come in, for as long as it lives.
+class AnswerBytesWatch {
+public:
+    AnswerBytesWatch(D2XX& link, std::function<void(std::int32_t)> onBytes) : link_(link) {
+        link_.onAnswerBytes = std::move(onBytes);
+    }
+    ~AnswerBytesWatch() { link_.onAnswerBytes = nullptr; }
+    AnswerBytesWatch(const AnswerBytesWatch&) = delete;
+    AnswerBytesWatch& operator=(const AnswerBytesWatch&) = delete;
+
+private:
+    D2XX& link_;
+};
 
 void SendReadBack(Station& station, std::int32_t length) {
     station.buffers.RxLen = length;
@@ -31,12 +47,19 @@ bool VerifyFirmware(Station& station, const FirmwareImport& image) {
     if (!BuildReadBackFrame(station.buffers, image.ImageStartAddress, length)) return false;
     station.panel.showProgress(0, length);
 
+    // The bar moves as the image's bytes come back, a block's worth at a time.
+    TransferProgress progress(station.panel, station.clock, length);
+    AnswerBytesWatch watch(station.link, [&](std::int32_t received) {
+        progress.showEvery(received, firmware_frames::BlockSize);
+    });
+    progress.start();
     SendReadBack(station, length);
     if (station.transactions.CommFailed) {
         Delay(station.clock, kSecondTryWait);
+        progress.start();  // the second answer starts from nothing again
         SendReadBack(station, length);
     }
     const bool verified = ReadBackMatches(station.buffers, image);
-    station.panel.showProgress(std::clamp(station.buffers.RxLen, 0, length), length);
+    progress.show(std::clamp(station.buffers.RxLen, 0, length));
     return verified;
 }

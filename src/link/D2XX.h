@@ -71,6 +71,10 @@ public:
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
 
+    // Told, after each piece of an answer that ReadResponse collects, how many answer bytes
+    // (after the echo) it holds so far; for progress shown while a long answer comes in.
+    std::function<void(std::int32_t received)> onAnswerBytes;
+
     // Once the clock is cancelled (Ctrl-C, Exit) the link makes no driver call but CloseAll:
     // opening, recovery, writes and reads fail at once.
 

@@ -203,6 +203,8 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             }
         }
 
+        if (onAnswerBytes) onAnswerBytes(buf_.RxLen);
+
         if (fast) {
             // Bytes still on the way after a complete answer are left to the next write's purge.
             if (!skipEcho && complete(buf_)) return read_status::Received;

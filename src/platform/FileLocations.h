@@ -21,6 +21,11 @@ struct FileLocations {
     // Where the file dialog opens the first time: the program's folder, or the user's home for
     // an installed program (its own folder holds no firmware files).
     std::filesystem::path dialog;
+    // This user's own settings of the program (what the window remembers between runs), for a
+    // portable copy as well: on Linux $XDG_CONFIG_HOME/<name> when that holds an absolute path,
+    // else ~/.config/<name>; on Windows %APPDATA%\<name>. Empty when the system names no such
+    // place. The folder need not exist yet.
+    std::filesystem::path userConfig;
 
     // The folder to read the settings file `name` from: the user's when something of that name
     // is there, else the system's when something is there, else the user's (where the file is

@@ -1,5 +1,6 @@
 #include "sim/Scenarios.h"
 
+#include "base/VirtualClock.h"
 #include "sim/HeaderImage.h"
 #include "sim/SimCradle.h"
 #include "sim/SimTracer.h"
@@ -7,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <set>
 
 namespace {
 // What the cradles list themselves as.
@@ -354,6 +356,71 @@ std::vector<ScenarioInfo> Scenarios() {
     std::vector<ScenarioInfo> infos;
     for (const Scenario& s : AllScenarios()) infos.push_back(s.info);
     return infos;
+}
+
+namespace {
+// The next serial number: the digits at its end counted on by one ("VT300129" -> "VT300130").
+std::string NextSerialNumber(std::string serial) {
+    for (std::size_t i = serial.size(); i-- > 0;) {
+        if (serial[i] < '0' || serial[i] > '9') break;
+        if (serial[i] != '9') {
+            ++serial[i];
+            return serial;
+        }
+        serial[i] = '0';
+    }
+    return serial;
+}
+
+void PutSerialNumber(std::vector<std::uint8_t>& header, const std::string& serial) {
+    for (std::size_t i = 0; i < 8 && HeaderLayout::SerialNumber + i < header.size(); ++i) {
+        header[HeaderLayout::SerialNumber + i] =
+            static_cast<std::uint8_t>(i < serial.size() ? serial[i] : ' ');
+    }
+}
+
+void SetSerialNumber(SimTracer& tracer, const std::string& serial) {
+    std::vector<std::uint8_t> header = tracer.header();
+    PutSerialNumber(header, serial);
+    tracer.setHeader(header);
+    if (tracer.hasBackup()) {
+        std::vector<std::uint8_t> backup = *tracer.backup();
+        PutSerialNumber(backup, serial);
+        tracer.setBackup(backup);
+    }
+}
+}  // namespace
+
+std::string SimSerialNumber(const SimTracer& tracer) {
+    const std::vector<std::uint8_t> header = tracer.header();
+    return std::string(header.begin() + HeaderLayout::SerialNumber,
+                       header.begin() + HeaderLayout::SerialNumber + 8);
+}
+
+std::optional<SimTracer> ScenarioTracer(const std::string& name, double nowDate) {
+    // The scenario is set up on a cradle of its own, and its tracer taken from there.
+    VirtualClock clock;
+    SimCradle cradle(clock);
+    if (!LoadScenario(cradle, name, nowDate) || !cradle.tracerPresent()) return std::nullopt;
+    return cradle.tracer();
+}
+
+std::optional<std::vector<SimTracer>> ScenarioTray(const std::vector<std::string>& names,
+                                                   double nowDate) {
+    std::vector<SimTracer> tray;
+    std::set<std::string> used;
+    for (const std::string& name : names) {
+        std::optional<SimTracer> tracer = ScenarioTracer(name, nowDate);
+        if (!tracer) return std::nullopt;
+        std::string serial = SimSerialNumber(*tracer);
+        if (used.count(serial) > 0) {
+            while (used.count(serial) > 0) serial = NextSerialNumber(serial);
+            SetSerialNumber(*tracer, serial);
+        }
+        used.insert(serial);
+        tray.push_back(std::move(*tracer));
+    }
+    return tray;
 }
 
 bool LoadScenario(SimCradle& cradle, const std::string& name, double nowDate) {

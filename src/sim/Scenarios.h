@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sim/SimTracer.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,3 +41,17 @@ std::vector<ScenarioInfo> Scenarios();
 // Puts the scenario's tracer and devices on the cradle; `nowDate` is the local date and time
 // (OLE date) the tracer's dates are made from. False for an unknown name.
 bool LoadScenario(SimCradle& cradle, const std::string& name, double nowDate);
+
+// The tracer that a scenario puts in the cradle; nothing for an unknown name or a scenario
+// without a tracer (an empty cradle, no interface).
+std::optional<SimTracer> ScenarioTracer(const std::string& name, double nowDate);
+
+// A tray of tracers waiting for the cradle, one for each name, in order. Every tracer of a tray
+// is another tracer: one whose scenario's serial number an earlier one has already gets the next
+// free number after it (VT300123, VT300124, ...), in its header and in its backup. Nothing when
+// a name gives no tracer.
+std::optional<std::vector<SimTracer>> ScenarioTray(const std::vector<std::string>& names,
+                                                   double nowDate);
+
+// The serial number in a tracer's header.
+std::string SimSerialNumber(const SimTracer& tracer);

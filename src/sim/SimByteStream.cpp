@@ -39,6 +39,12 @@ void SimByteStream::advanceTo(double time) {
     tracer_.advanceTo(time);
 }
 
+void SimByteStream::setTracerPresent(bool present) {
+    // Answers still waiting for the tracer's delay have not begun: they go with the tracer.
+    if (!present) answers_.clear();
+    tracerPresent_ = present;
+}
+
 void SimByteStream::passByte(const TimedByte& sent) {
     // The echo runs alongside the byte itself: it has arrived when the byte has gone out.
     emit(sent.due - ByteSeconds, {sent.byte});

@@ -34,8 +34,9 @@ public:
 
     SimTracer& tracer() { return tracer_; }
     const SimTracer& tracer() const { return tracer_; }
-    // No tracer in the cradle: frames are echoed with "HV", nothing answers.
-    void setTracerPresent(bool present) { tracerPresent_ = present; }
+    // No tracer in the cradle: frames are echoed with "HV", nothing answers. A tracer taken out
+    // sends nothing that it had not begun to send.
+    void setTracerPresent(bool present);
     bool tracerPresent() const { return tracerPresent_; }
     AnswerFaults& faults() { return faults_; }
 

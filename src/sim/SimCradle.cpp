@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 // The description the cradle lists under unless a scenario says otherwise.
@@ -47,12 +48,26 @@ struct SimCradle::Impl {
     std::map<DriverCall, Failure> failures;
     std::map<DriverCall, int> calls;
     std::vector<WireWrite> writes;
+    // The technician's moves: at a time, a tracer put in, or (nothing) the tracer taken out.
+    std::multimap<double, std::optional<SimTracer>> handMoves;
 
     double now() { return clock.now(); }
 
-    // Brings the line up to now; a fault knob that pulled the cable unplugs the cradle.
+    // Brings the line up to now, with the technician's moves at their moments; a fault knob
+    // that pulled the cable unplugs the cradle.
     void sync() {
-        stream.advanceTo(now());
+        const double time = now();
+        while (!handMoves.empty() && handMoves.begin()->first <= time) {
+            auto move = handMoves.extract(handMoves.begin());
+            stream.advanceTo(move.key());
+            if (move.mapped()) {
+                stream.tracer() = std::move(*move.mapped());
+                stream.setTracerPresent(true);
+            } else {
+                stream.setTracerPresent(false);
+            }
+        }
+        stream.advanceTo(time);
         if (stream.takeDisconnectEvent()) unplug();
     }
 
@@ -143,7 +158,16 @@ void SimCradle::setTracerPresent(bool present) {
     d_->stream.setTracerPresent(present);
 }
 
-bool SimCradle::tracerPresent() const { return d_->stream.tracerPresent(); }
+bool SimCradle::tracerPresent() const {
+    d_->sync();  // the technician may have moved meanwhile
+    return d_->stream.tracerPresent();
+}
+
+void SimCradle::takeTracerOutAt(double time) { d_->handMoves.emplace(time, std::nullopt); }
+
+void SimCradle::putTracerInAt(double time, SimTracer next) {
+    d_->handMoves.emplace(time, std::move(next));
+}
 
 SimByteStream& SimCradle::stream() {
     d_->sync();

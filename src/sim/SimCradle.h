@@ -38,6 +38,10 @@ public:
     // No tracer in the cradle: frames are echoed, nothing answers.
     void setTracerPresent(bool present);
     bool tracerPresent() const;
+    // The technician's hands at a later moment (clock time): the tracer is taken out, or `next`
+    // is put in (in place of whatever tracer the cradle held). Moves happen in time order.
+    void takeTracerOutAt(double time);
+    void putTracerInAt(double time, SimTracer next);
 
     // --- Fault knobs (each applies to the next `count` answers or calls) -----------------------
     void dropAnswers(int count);                       // the tracer stays silent

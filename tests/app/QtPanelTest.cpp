@@ -131,6 +131,9 @@ TEST(QtPanelProgress, BarFollowsTheTransferAndHidesAtTotalZero) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 10);
     EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(bar->text(), "30 %");
+    rig.panel().showProgress(10752, 25600, 171);
+    EXPECT_EQ(bar->text(), QString::fromUtf8("42 % \u2013 2:51 left"));
     rig.panel().showProgress(12, 10);
     EXPECT_EQ(bar->value(), 10);
     rig.panel().showProgress(0, 0);

@@ -255,10 +255,11 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
         ASSERT_TRUE(cli.started());
         EXPECT_EQ(cli.wait(Patience), 0) << LastLine(cli.output());
         // On a terminal the progress line is written over, never ended.
-        const std::regex endedProgressLine("Progress: [0-9]+ of 25600\r?\n");
+        const std::regex endedProgressLine("Progress: [0-9]+ of 25600[^\r\n]*\r?\n");
         EXPECT_EQ(std::regex_search(cli.output(), endedProgressLine), !onTerminal) << onTerminal;
-        EXPECT_NE(cli.output().find(onTerminal ? "\rProgress: 25600 of 25600"
-                                               : "\nProgress: 25600 of 25600\n"),
+        // The time left follows once it can be told.
+        EXPECT_NE(cli.output().find(onTerminal ? "\rProgress: 25600 of 25600, 0:00 left"
+                                               : "\nProgress: 25600 of 25600, 0:00 left\n"),
                   std::string::npos)
             << onTerminal;
         EXPECT_EQ(LastLine(Lines(cli.output())), "Result: PASS");

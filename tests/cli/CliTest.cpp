@@ -169,6 +169,16 @@ TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
     EXPECT_TRUE(sawProgress);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[events.size() - 2]["text"], "PASS");
+
+    // The upgrade's row names the file as it was read: its size and SHA-256.
+    run = RunCli(folder, {"--json", "history"});
+    const auto rows = JsonLines(run.out);
+    ASSERT_EQ(rows.size(), 2u) << run.out;  // the upgrade (its Identify is not a row) and the end
+    EXPECT_EQ(rows[0]["operation"], "Upgrade");
+    EXPECT_EQ(rows[0]["hex_file"], "firmware.hex");
+    EXPECT_EQ(rows[0]["hex_size"], std::to_string(std::filesystem::file_size(file)));
+    EXPECT_EQ(rows[0]["hex_sha256"].get<std::string>().size(), 64u);
+    EXPECT_EQ(rows[0]["result"], "PASS");
 }
 
 TEST_F(CliTest, FastPacingFallsBackOnTheFirstFailedExchangeWithOneLogEntry) {
@@ -269,6 +279,51 @@ TEST_F(CliTest, ListScenariosNamesThem) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(Contains(run.out, "healthy")) << run.out;
     EXPECT_TRUE(Contains(run.out, "needs-upgrade")) << run.out;
+}
+
+// A tray of simulated tracers in virtual time: each tracer's result, the waits between them,
+// and the summary; the batch ends once the tray is empty.
+TEST_F(CliTest, RepeatRunsEachTracerOfTheTrayAndSumsThemUp) {
+    auto run = RunCli(folder, {"--simulate", "healthy,no-logging,healthy", "--virtual-time",
+                               "test", "--repeat"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "Unit 1: VT300123 PASS\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Unit 2: VT300124 FAIL\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "Unit 3: VT300125 PASS\n")) << run.out;
+    EXPECT_EQ(Occurrences(run.out, "Waiting for the tracer to be taken out of the cradle...\n"), 2);
+    EXPECT_EQ(Occurrences(run.out, "Waiting for the next tracer...\n"), 2);
+    EXPECT_TRUE(Contains(run.out, "Batch: 3 tracers, 2 passed, 1 failed: VT300124\n")) << run.out;
+
+    run = RunCli(folder, {"--simulate", "healthy,healthy", "--virtual-time", "--json", "test",
+                          "--repeat"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const auto events = JsonLines(run.out);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2],
+              nlohmann::json::parse(R"({"event":"summary","units":2,"passed":2,"failed":0,)"
+                                    R"("failed_serials":[]})"));
+}
+
+// Every operation that reached a tracer leaves a row of the service record beside the error
+// log; history prints them, all or those of one tracer.
+TEST_F(CliTest, HistoryPrintsTheRowsTheOperationsRecorded) {
+    ASSERT_EQ(RunCli(folder, {"--simulate", "healthy", "--virtual-time", "identify"}).status, 0);
+    ASSERT_EQ(RunCli(folder, {"--simulate", "humidity", "--virtual-time", "identify"}).status, 0);
+    ASSERT_EQ(RunCli(folder, {"--simulate", "empty-cradle", "--virtual-time", "identify"}).status, 1);
+
+    auto run = RunCli(folder, {"history"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Occurrences(run.out, "  Identify  "), 3) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  Identify  VT300123  SUCCESS  P  Tracer Identified.\n"))
+        << run.out;
+
+    run = RunCli(folder, {"--json", "history", "VT330301"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto events = JsonLines(run.out);
+    ASSERT_EQ(events.size(), 2u) << run.out;  // the row and the end
+    EXPECT_EQ(events[0]["event"], "record");
+    EXPECT_EQ(events[0]["serial_number"], "VT330301");
+    EXPECT_EQ(events[0]["result"], "SUCCESS");
 }
 
 // A copy run from any folder but the install folder keeps its files beside itself.

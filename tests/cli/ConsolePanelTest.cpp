@@ -205,10 +205,13 @@ TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {
     PanelRig json(JsonOptions());
     for (PanelRig* rig : {&text, &json}) {
         rig->panel.showProgress(64, 128);
+        rig->panel.showProgress(10752, 25600, 171);
         rig->panel.showProgress(0, 0);
     }
-    EXPECT_EQ(text.take(), "Progress: 64 of 128\n");
-    EXPECT_EQ(json.take(), "{\"event\":\"progress\",\"done\":64,\"total\":128}\n");
+    EXPECT_EQ(text.take(), "Progress: 64 of 128\nProgress: 10752 of 25600, 2:51 left\n");
+    EXPECT_EQ(json.take(),
+              "{\"event\":\"progress\",\"done\":64,\"total\":128}\n"
+              "{\"event\":\"progress\",\"done\":10752,\"total\":25600,\"eta_s\":171}\n");
 }
 
 }  // namespace

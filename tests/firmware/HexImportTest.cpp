@@ -1,5 +1,7 @@
 #include "firmware/HexImport.h"
 
+#include "base/Sha256.h"
+
 #include "support/HexFiles.h"
 #include "support/TempFolder.h"
 
@@ -72,6 +74,7 @@ TEST_P(ToolFileImport, ImageIsTheBinaryByteForByteWhateverTheLineEnds) {
         EXPECT_EQ(r.DataRecordCount,
                   static_cast<std::int16_t>((c.size + perRecord - 1) / perRecord));
         EXPECT_EQ(r.FileLength, text.size());
+        EXPECT_EQ(r.FileSha256, Sha256::hex(text));  // the digest of the bytes as read
     }
 }
 

@@ -40,6 +40,7 @@ UpgradeFixture::UpgradeFixture()
     sim.panel.messages.clear();
     sim.panel.textHistory.clear();
     sim.panel.progress.clear();
+    sim.panel.progressShown.clear();
     sim.cradle.clearRecord();
 }
 

@@ -164,4 +164,29 @@ TEST(FileLocations, SettingsComeFromTheUserElseFromTheSystem) {
     EXPECT_EQ(l.settingsFolder("Battery.ini"), user);
 }
 
+// What the window remembers between runs is kept in the user's configuration folder, for a
+// portable copy as for an installed one.
+TEST(FileLocations, TheUsersConfigurationFolderFollowsTheConfigurationHome) {
+    struct Case {
+        std::optional<std::string> config, home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/srv/conf", "/home/tech", "/srv/conf/tracer-utility"},
+        {std::nullopt, "/home/tech", "/home/tech/.config/tracer-utility"},
+        {"relative/conf", "/home/tech", "/home/tech/.config/tracer-utility"},  // not absolute
+        {std::nullopt, std::nullopt, ""},  // no home at all
+    };
+    Machine machine;
+    for (const Case& c : cases) {
+        machine.environment.clear();
+        if (c.config) machine.environment["XDG_CONFIG_HOME"] = *c.config;
+        if (c.home) machine.environment["HOME"] = *c.home;
+        for (const fs::path& program : {machine.installFolder(), machine.root.path() / "build"}) {
+            EXPECT_EQ(WorkOutFileLocations(machine.facts(program)).userConfig, fs::path(c.folder))
+                << c.config.value_or("(unset)") << " " << program;
+        }
+    }
+}
+
 #endif

@@ -2,7 +2,9 @@
 
 #include "base/VirtualClock.h"
 
-FakePanel::FakePanel(VirtualClock& clock) : timerSource_(clock, ticks) { enableAll(true); }
+FakePanel::FakePanel(VirtualClock& clock) : clock_(clock), timerSource_(clock, ticks) {
+    enableAll(true);
+}
 
 FakePanel::~FakePanel() = default;
 
@@ -38,6 +40,11 @@ MsgAnswer FakePanel::showMessage(const std::string& text, const std::string& tit
 std::optional<std::string> FakePanel::chooseFile(const FileDialogRequest& request) {
     fileRequests.push_back(request);
     return fileChoice;
+}
+
+void FakePanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+    progress.emplace_back(done, total);
+    progressShown.push_back({done, total, secondsLeft, clock_.now()});
 }
 
 void FakePanel::enableAll(bool enabled) {

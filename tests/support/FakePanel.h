@@ -35,6 +35,12 @@ public:
     std::map<TextBox, std::vector<std::string>> textHistory;  // every text set, per box
     std::map<TextBox, int> repaints;
     std::vector<std::pair<long, long>> progress;
+    struct ProgressShown {
+        long done, total;
+        std::optional<long> secondsLeft;
+        double time;  // on the clock
+    };
+    std::vector<ProgressShown> progressShown;  // the same, with the time left and when
     std::optional<Button> focus;
     bool busy = false;
     bool ended = false;
@@ -53,7 +59,8 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total) override { progress.emplace_back(done, total); }
+    void showProgress(long done, long total,
+                      std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }
     bool timerEnabled() const override { return timer_.enabled(); }
@@ -84,6 +91,7 @@ private:
         int& count_;
     };
 
+    VirtualClock& clock_;
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
     Rgb colour_ = colours::White;

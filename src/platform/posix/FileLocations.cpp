@@ -57,6 +57,8 @@ fs::path FileLocations::settingsFolder(const std::string& name) const {
 FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
     FileLocations locations;
     locations.programFolder = facts.programFolder;
+    const fs::path config = UserBase(facts, "XDG_CONFIG_HOME", ".config");
+    if (!config.empty()) locations.userConfig = config / facts.name;
     locations.installed = !facts.installFolder.empty() &&
                           Resolved(facts.programFolder) == Resolved(facts.installFolder);
     if (!locations.installed) {
@@ -65,9 +67,8 @@ FileLocations WorkOutFileLocations(const FileLocationFacts& facts) {
         locations.dialog = facts.programFolder;
         return locations;
     }
-    const fs::path config = UserBase(facts, "XDG_CONFIG_HOME", ".config");
     const fs::path data = UserBase(facts, "XDG_DATA_HOME", ".local/share");
-    if (!config.empty()) locations.userSettings = config / facts.name;
+    locations.userSettings = locations.userConfig;
     if (!data.empty()) locations.data = data / facts.name;
     locations.systemSettings = facts.systemConfig / facts.name;
     const fs::path home = Home(facts);

@@ -1,0 +1,25 @@
+#include "control/FrontEndListeners.h"
+
+#include "control/Controller.h"
+#include "platform/HostName.h"
+#include "tracer/Station.h"
+
+FrontEndListeners::FrontEndListeners(Controller& controller)
+    : controller_(controller),
+      sleep_(inhibitor_, controller.station().log),
+      record_(controller.station(), utcTime_, HostName()) {
+    controller_.addListener(sleep_);
+    controller_.addListener(record_);
+}
+
+FrontEndListeners::~FrontEndListeners() {
+    if (hexFolder_) controller_.removeListener(*hexFolder_);
+    controller_.removeListener(record_);
+    controller_.removeListener(sleep_);
+}
+
+void FrontEndListeners::rememberHexFolder(const std::filesystem::path& settingsFolder) {
+    if (hexFolder_) controller_.removeListener(*hexFolder_);
+    hexFolder_.emplace(settingsFolder);
+    controller_.addListener(*hexFolder_);
+}

@@ -1,0 +1,14 @@
+#include "sim/SimTechnician.h"
+
+#include "sim/SimCradle.h"
+
+SimTechnician::SimTechnician(SimCradle& cradle, std::vector<SimTracer> tray)
+    : cradle_(cradle), tray_(tray.begin(), tray.end()) {}
+
+bool SimTechnician::resultSeen(double now) {
+    cradle_.takeTracerOutAt(now + TakeOutAfter);
+    if (tray_.empty()) return false;
+    cradle_.putTracerInAt(now + TakeOutAfter + PutInAfter, std::move(tray_.front()));
+    tray_.pop_front();
+    return true;
+}

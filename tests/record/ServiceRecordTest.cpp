@@ -1,0 +1,170 @@
+#include "record/ServiceRecord.h"
+
+#include "base/ErrorLog.h"
+#include "base/LocalTime.h"
+#include "base/VirtualClock.h"
+#include "platform/LockedAppendFile.h"
+#include "record/Csv.h"
+#include "support/FakePanel.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* const kBom = "\xEF\xBB\xBF";
+const char* const kHeader =
+    "Time (UTC),Station,Program Version,Operation,Serial Number,Tracer Type,Firmware Before,"
+    "Firmware After,HEX File,HEX Size,HEX SHA-256,Result,Reason,Battery Remaining (%),Readings,"
+    "Duration (s)\r\n";
+
+ServiceEntry Upgrade(const std::string& serial) {
+    ServiceEntry e;
+    e.time = "2026-06-15T08:00:00Z";
+    e.station = "bench-3";
+    e.programVersion = "1.0.1";
+    e.operation = "Upgrade";
+    e.serialNumber = serial;
+    e.tracerType = "3";
+    e.firmwareBefore = "R";
+    e.firmwareAfter = "S";
+    e.hexFile = "VT5, rev S.hex";
+    e.hexSize = "70912";
+    e.hexSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    e.result = "SUCCESS";
+    e.reason = "New Firmware Load Completed Sucessfully!";
+    e.batteryRemaining = "69.0";
+    e.readings = "3";
+    e.durationSeconds = "312.4";
+    return e;
+}
+
+class ServiceRecordTest : public ::testing::Test {
+protected:
+    std::filesystem::path path() const { return folder.path() / ServiceRecord::FileName; }
+
+    TempFolder folder;
+};
+
+TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
+    const ServiceRecord record(path());
+    std::string error;
+    ASSERT_TRUE(record.append(Upgrade("VT500456"), error)) << error;
+    const std::string first = folder.read(ServiceRecord::FileName);
+    EXPECT_EQ(first, std::string(kBom) + kHeader +
+                         "2026-06-15T08:00:00Z,bench-3,1.0.1,Upgrade,VT500456,3,R,S,"
+                         "\"VT5, rev S.hex\",70912,"
+                         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad,"
+                         "SUCCESS,New Firmware Load Completed Sucessfully!,69.0,3,312.4\r\n");
+
+    ASSERT_TRUE(record.append(Upgrade("VT500457"), error)) << error;
+    const std::string second = folder.read(ServiceRecord::FileName);
+    ASSERT_GT(second.size(), first.size());
+    EXPECT_EQ(second.substr(0, first.size()), first);  // appended, never rewritten
+    EXPECT_EQ(second.substr(first.size()), CsvRow({"2026-06-15T08:00:00Z", "bench-3", "1.0.1",
+                                                   "Upgrade", "VT500457", "3", "R", "S",
+                                                   "VT5, rev S.hex", "70912",
+                                                   Upgrade("").hexSha256, "SUCCESS",
+                                                   Upgrade("").reason, "69.0", "3", "312.4"}));
+}
+
+TEST_F(ServiceRecordTest, ARowCutShortByAnEarlierCrashIsEndedFirst) {
+    folder.write(ServiceRecord::FileName, std::string(kBom) + kHeader + "2026-06-15T07:00:00Z,be");
+    std::string error;
+    ASSERT_TRUE(ServiceRecord(path()).append(Upgrade("VT500456"), error)) << error;
+    const ServiceHistory history = ReadServiceHistory(path());
+    ASSERT_EQ(history.entries.size(), 2u);
+    EXPECT_EQ(history.entries[1], Upgrade("VT500456"));
+}
+
+TEST_F(ServiceRecordTest, ARowThatCannotBeWrittenWarnsOnceAndLogs) {
+    VirtualClock clock;
+    ClockLocalTime localTime(clock, 46188.0);
+    ErrorLog log(folder.path(), localTime);
+    FakePanel panel(clock);
+    // A folder stands where the record should be.
+    std::filesystem::create_directories(path());
+    ServiceRecord(path()).append(Upgrade("VT500456"), log, panel);
+
+    ASSERT_EQ(panel.messages.size(), 1u);
+    EXPECT_EQ(panel.messages[0].title, "Service Record");
+    EXPECT_NE(panel.messages[0].text.find(path().u8string()), std::string::npos);
+    const std::string logged = folder.read("ErrLog.txt");
+    EXPECT_NE(logged.find("Error = " + path().u8string() + ": "), std::string::npos);
+    EXPECT_NE(logged.find("Sub = AppendRow"), std::string::npos);
+}
+
+TEST_F(ServiceRecordTest, TheRecordLivesBesideTheErrorLog) {
+    VirtualClock clock;
+    ClockLocalTime localTime(clock, 46188.0);
+    ErrorLog log(folder.path() / "data", localTime);
+    EXPECT_EQ(ServiceRecord::besideErrorLog(log).file(),
+              folder.path() / "data" / "ServiceRecord.csv");
+}
+
+TEST_F(ServiceRecordTest, ARowWaitsWhileAnotherProgramHoldsTheRecord) {
+    LockedAppendFile other;
+    std::string error;
+    ASSERT_TRUE(other.open(path(), error)) << error;
+    std::thread writer([&] {
+        std::string writerError;
+        EXPECT_TRUE(ServiceRecord(path()).append(Upgrade("VT500456"), writerError)) << writerError;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(folder.read(ServiceRecord::FileName), "");  // neither header nor row yet
+    other.close();
+    writer.join();
+    EXPECT_EQ(ReadServiceHistory(path()).entries, std::vector<ServiceEntry>{Upgrade("VT500456")});
+}
+
+// Programs that append at the same moment take turns: one header, and every row whole.
+TEST_F(ServiceRecordTest, ProgramsAppendingTogetherNeverMixTheirRows) {
+    constexpr int kPrograms = 4;
+    constexpr int kRows = 30;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[1]);
+            char go;
+            (void)::read(ready[0], &go, 1);  // all start together
+            bool ok = true;
+            for (int r = 0; r < kRows; ++r) {
+                ServiceEntry e = Upgrade("VT" + std::to_string(p) + "-" + std::to_string(r));
+                e.reason = std::string(20000, static_cast<char>('a' + p));  // many pages a row
+                std::string error;
+                ok = ServiceRecord(path()).append(e, error) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);  // the end of the pipe lets every child go at once
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    const std::string text = folder.read(ServiceRecord::FileName);
+    EXPECT_EQ(text.rfind(kHeader), 3u);  // one header, after the byte order mark
+    const ServiceHistory history = ReadServiceHistory(path());
+    ASSERT_TRUE(history.ok);
+    ASSERT_EQ(history.entries.size(), static_cast<std::size_t>(kPrograms * kRows));
+    for (const ServiceEntry& e : history.entries) {
+        const char owner = static_cast<char>('a' + (e.serialNumber[2] - '0'));
+        EXPECT_EQ(e.reason, std::string(20000, owner)) << e.serialNumber;
+        EXPECT_EQ(e.durationSeconds, "312.4");
+    }
+}
+
+}  // namespace
