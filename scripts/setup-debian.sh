@@ -1,16 +1,34 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only those missing,
 # so that it is quick when everything is present.
+# Usage: scripts/setup-debian.sh [linux | windows | wine]
+#   linux (default): the Linux build, its tests and the demo
+#   windows: the Windows cross build;  wine: also running its tests under Wine
 set -euo pipefail
 
-packages=(
-  g++ cmake make
-  qt6-base-dev qt6-serialport-dev libgl-dev
-  libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev
-  binutils srecord
-  xvfb xauth
-)
+case "${1:-linux}" in
+  linux)
+    packages=(
+      g++ cmake make
+      qt6-base-dev qt6-serialport-dev libgl-dev
+      libgtest-dev libgmock-dev
+      libcli11-dev nlohmann-json3-dev
+      binutils srecord
+      xvfb xauth
+    )
+    ;;
+  windows)
+    packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev)
+    ;;
+  wine)
+    packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
+              wine wine64 g++ libgtest-dev libgmock-dev)
+    ;;
+  *)
+    echo "usage: $0 [linux | windows | wine]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
