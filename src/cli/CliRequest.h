@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ConsolePanel.h"
+#include "link/Pacing.h"
 
 #include <optional>
 #include <string>
@@ -14,5 +15,6 @@ struct CliRequest {
     std::optional<std::string> scenario;  // --simulate
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
+    Pacing pacing = Pacing::Standard;     // --fast, or Pacing=fast in Interface.ini
     ConsolePanel::Options panel;
 };

@@ -74,6 +74,7 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
                     const std::filesystem::path& programFolder, std::uint16_t productIdBase) {
     Station station(clock, panel, localTime, driver, programFolder, productIdBase);
     station.log.setOpenForms({});
+    station.transactions.setPacing(request.pacing);
     panel.useClock(clock);
     panel.setInterruptHandler([&] { EndInterrupted(station, panel); });
 

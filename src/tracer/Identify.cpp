@@ -200,6 +200,7 @@ void RestoreCommSteps(Station& station) {
 }  // namespace
 
 void IdentifyTracer(Station& station) {
+    station.transactions.BeginOperation();
     try {
         IdentifySteps(station);
     } catch (const std::exception& e) {
@@ -208,6 +209,7 @@ void IdentifyTracer(Station& station) {
 }
 
 void RestoreComm(Station& station) {
+    station.transactions.BeginOperation();
     try {
         RestoreCommSteps(station);
     } catch (const std::exception& e) {

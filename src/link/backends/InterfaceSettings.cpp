@@ -69,6 +69,13 @@ std::optional<InterfaceSettings::Driver> ParseDriver(const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<Pacing> ParsePacing(const std::string& text) {
+    const std::string name = Lower(text);
+    if (name == "standard") return Pacing::Standard;
+    if (name == "fast") return Pacing::Fast;
+    return std::nullopt;
+}
+
 // The error log's step number: the line of the file, as far as it fits.
 std::int16_t LineNumber(std::size_t line) {
     return static_cast<std::int16_t>(
@@ -134,6 +141,12 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFold
                 settings.productIdBase = *base;
             } else {
                 skip(lineNumber, "invalid ProductIdBase \"" + value + "\"");
+            }
+        } else if (name == "pacing") {
+            if (const auto pacing = ParsePacing(value)) {
+                settings.pacing = *pacing;
+            } else {
+                skip(lineNumber, "invalid Pacing \"" + value + "\" (standard or fast)");
             }
         } else if (name == "port") {
             settings.port = value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Pacing.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@ struct InterfaceSettings {
     std::uint16_t productIdBase = 0x6001;  // first of the cradles' eight USB product IDs
     std::string port;                      // one serial device listed as the only interface
     std::string description;               // its description (default: the port's name)
+    Pacing pacing = Pacing::Standard;      // how reads end (fast: as soon as the answer is whole)
 };
 
 // Reads "Interface.ini"; a missing file gives the defaults without a log entry. A malformed
