@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only those missing,
 # so that it is quick when everything is present.
-# Usage: scripts/setup-debian.sh [linux | windows | wine]
+# Usage: scripts/setup-debian.sh [linux | windows | wine | zip]
 #   linux (default): the Linux build, its tests and the demo
-#   windows: the Windows cross build;  wine: also running its tests under Wine
+#   windows: the Windows cross build;  wine: also running its tests under Wine;  zip: packing
 set -euo pipefail
+
+cross=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev)
 
 case "${1:-linux}" in
   linux)
@@ -18,14 +20,17 @@ case "${1:-linux}" in
     )
     ;;
   windows)
-    packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev)
+    packages=("${cross[@]}")
     ;;
   wine)
-    packages=(cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
-              wine wine64 g++ libgtest-dev libgmock-dev)
+    # Wine runs the Windows programs; the native compiler builds the tests that drive them.
+    packages=("${cross[@]}" wine wine64 g++ libgtest-dev libgmock-dev)
+    ;;
+  zip)
+    packages=(zip)
     ;;
   *)
-    echo "usage: $0 [linux | windows | wine]" >&2
+    echo "usage: $0 [linux | windows | wine | zip]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #include "link/backends/SerialPortDriver.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -41,10 +42,25 @@ FT_STATUS Outcome(QSerialPort& port, bool ok) {
     return status == ft::OK ? ft::IO_ERROR : status;
 }
 
+// Qt's serial port wants an application object on the thread that uses it (no event loop needs
+// to run). A program that has none shares one among its drivers while any of them exists.
+std::shared_ptr<QCoreApplication> SharedApplication() {
+    static std::weak_ptr<QCoreApplication> shared;
+    if (std::shared_ptr<QCoreApplication> existing = shared.lock()) return existing;
+    if (QCoreApplication::instance() != nullptr) return nullptr;  // the program's own
+    static int argc = 1;
+    static char name[] = "tracer";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_shared<QCoreApplication>(argc, argv);
+    shared = application;
+    return application;
+}
+
 }  // namespace
 
 SerialPortDriver::SerialPortDriver(std::string port, std::string description)
-    : SystemSerialDriver(std::move(port), std::move(description)) {}
+    : SystemSerialDriver(std::move(port), std::move(description)),
+      application_(SharedApplication()) {}
 
 SerialPortDriver::~SerialPortDriver() = default;
 

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+class QCoreApplication;
 class QSerialPort;
 
 // The system's serial ports through Qt, outside Windows: the kernel's driver for the cradle's
 // USB-serial chip, or a pseudo-terminal of a test rig.
 //
 // Works from any plain thread without an event loop: bytes that have arrived are fetched from
-// the port whenever the queue is asked for, and writes are pushed out at once.
+// the port whenever the queue is asked for, and writes are pushed out at once. A program without
+// a Qt application object (the command line) gets one for as long as a driver exists.
 class SerialPortDriver : public SystemSerialDriver {
 public:
     // `port` empty: enumerate the system's ports. Otherwise list only `port`, described by
@@ -51,6 +53,7 @@ private:
     // Moves the bytes that have arrived at the port into its receive queue.
     FT_STATUS fetchArrived(QSerialPort& port);
 
+    std::shared_ptr<QCoreApplication> application_;  // null when the program has its own
     // Each open port is owned here; its handle is the address of its object.
     std::map<FT_HANDLE, std::unique_ptr<QSerialPort>> open_;
 };
