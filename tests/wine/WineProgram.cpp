@@ -1,5 +1,7 @@
 #include "wine/WineProgram.h"
 
+#include "support/PtyRig.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -41,20 +43,32 @@ std::string WindowsProgram(const std::string& pathInBuild) {
 }
 
 WineProgram::WineProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& folder) {
+                         const Options& options) {
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
-    if (::pipe(in) != 0) return;
-    if (::pipe(out) != 0) {
-        ::close(in[0]);
-        ::close(in[1]);
-        return;
-    }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, in[0], 0);
-    posix_spawn_file_actions_adddup2(&files, out[1], 1);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    if (options.onTerminal) {
+        terminal_ = std::make_unique<PtyPair>();
+        if (!terminal_->ok()) {
+            posix_spawn_file_actions_destroy(&files);
+            return;
+        }
+        posix_spawn_file_actions_addopen(&files, 0, terminal_->slavePath().c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&files, 0, 1);
+        posix_spawn_file_actions_adddup2(&files, 0, 2);
+    } else {
+        if (::pipe(in) != 0 || ::pipe(out) != 0) {
+            for (int fd : {in[0], in[1], out[0], out[1]}) {
+                if (fd >= 0) ::close(fd);
+            }
+            posix_spawn_file_actions_destroy(&files);
+            return;
+        }
+        posix_spawn_file_actions_adddup2(&files, in[0], 0);
+        posix_spawn_file_actions_adddup2(&files, out[1], 1);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    }
     // Nothing else of this process reaches the program: a pseudo-terminal's far end that the test
     // closes must be closed for good.
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
@@ -68,23 +82,31 @@ WineProgram::WineProgram(const std::string& program, const std::vector<std::stri
     }
     environment.push_back("WINEPREFIX=" + Prefix());
     environment.push_back("WINEDEBUG=-all");
+    // Names in any letters travel between this machine and the program in UTF-8.
+    environment.push_back("LC_ALL=C.UTF-8");
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
 
     // The program starts in `folder`: through a shell-free change of folder in the child.
-    std::vector<std::string> all{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder, TRACER_WINE,
-                                 program};
+    std::vector<std::string> all{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", options.folder,
+                                 TRACER_WINE, program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, "/bin/sh", &files, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&files);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+    if (terminal_) {
+        // Both directions through the terminal's far end, which this object keeps.
+        input_ = ::dup(terminal_->master());
+        output_ = ::dup(terminal_->master());
+    } else {
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
     ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
     // A program that has ended must not end this one through its closed input.
     std::signal(SIGPIPE, SIG_IGN);
@@ -153,6 +175,20 @@ std::string WineProgram::readAll(double seconds) {
     std::string all;
     all.swap(pending_);
     return all;
+}
+
+bool WineProgram::waitFor(const std::string& text, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    while (pending_.find(text) == std::string::npos) {
+        if (Milliseconds(deadline) == 0) return false;
+        if (!fill(Milliseconds(deadline) / 1000.0)) return pending_.find(text) != std::string::npos;
+    }
+    return true;
+}
+
+void WineProgram::interrupt() {
+    if (pid_ > 0 && !ended_) ::kill(pid_, SIGINT);
 }
 
 int WineProgram::wait(double seconds) {

@@ -1,18 +1,28 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-// A program of the Windows build run under Wine from a test on the build machine, with its
-// standard input and output on pipes (its errors are discarded). Ended, if still running, when
-// the object goes away.
+class PtyPair;
+
+// A program of the Windows build run under Wine from a test on the build machine: with its
+// standard input and output on pipes (its errors discarded), or with all three on a terminal
+// (a pseudo-terminal, which Wine makes the program's console). Ended, if still running, when the
+// object goes away.
 class WineProgram {
 public:
-    // `program`: the .exe's path. `folder`: where it runs (its current folder).
+    struct Options {
+        std::string folder = ".";  // where it runs (its current folder)
+        bool onTerminal = false;
+    };
+    // `program`: the .exe's path.
     WineProgram(const std::string& program, const std::vector<std::string>& args,
-                const std::string& folder = ".");
+                const Options& options);
+    WineProgram(const std::string& program, const std::vector<std::string>& args)
+        : WineProgram(program, args, Options{}) {}
     ~WineProgram();
     WineProgram(const WineProgram&) = delete;
     WineProgram& operator=(const WineProgram&) = delete;
@@ -24,12 +34,18 @@ public:
     std::optional<std::string> readLine(double seconds);
     // Its output until it closes it or `seconds` have passed.
     std::string readAll(double seconds);
+    // Reads its output until it holds `text`; False when `seconds` passed first. What was read
+    // stays for readAll.
+    bool waitFor(const std::string& text, double seconds);
+    // Ctrl-C, as a terminal sends it.
+    void interrupt();
     // Its exit status, or -1 when it has not ended after `seconds` (it is then killed).
     int wait(double seconds);
 
 private:
     bool fill(double seconds);  // reads what comes within `seconds`; False at the end of output
 
+    std::unique_ptr<PtyPair> terminal_;
     pid_t pid_ = -1;
     int input_ = -1;
     int output_ = -1;
