@@ -4,7 +4,7 @@
 # Usage: scripts/build-windows.sh [extra cmake args]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh windows
+scripts/setup-debian.sh cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
 
 build=build-windows
 cmake -S . -B "$build" \

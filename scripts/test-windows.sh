@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-scripts/setup-debian.sh wine
 scripts/build-windows.sh "$@"
+# Wine runs the Windows programs; the native compiler builds the tests that drive them.
+scripts/setup-debian.sh wine wine64 g++ libgtest-dev libgmock-dev
 
 build="$root/build-windows"
 host="$build/host"
