@@ -3,7 +3,7 @@
 #include "base/Delay.h"
 #include "base/SteadyClock.h"
 #include "cli/ConsolePanel.h"
-#include "cli/Interrupt.h"
+#include "platform/Console.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "testcycle/TestCycle.h"
 #include "tracer/Identify.h"

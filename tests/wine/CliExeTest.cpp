@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -28,6 +29,22 @@ std::string InstallCli(const TempFolder& folder) {
     const std::filesystem::path exe = folder.path() / "tracer-cli.exe";
     std::filesystem::copy_file(WindowsProgram("src/cli/tracer-cli.exe"), exe);
     return exe.string();
+}
+
+// What a terminal shows of Wine's console output: its control sequences dropped, cursor moves to
+// the right (Wine's way of writing spaces) turned into spaces.
+std::string ScreenText(const std::string& output) {
+    static const std::regex forward("\x1b\\[([0-9]*)C");
+    static const std::regex control("\x1b\\[[0-9;?]*[A-Za-z]");
+    std::string text;
+    std::string rest = output;
+    std::smatch move;
+    while (std::regex_search(rest, move, forward)) {
+        text += move.prefix().str();
+        text += std::string(move[1].length() > 0 ? std::stoul(move[1].str()) : 1, ' ');
+        rest = move.suffix().str();
+    }
+    return std::regex_replace(text + rest, control, "");
 }
 
 // The Windows name of a file of this machine (Wine's drive Z: is the root folder).
@@ -70,14 +87,35 @@ TEST(CliExe, APortNoOneMapsMeansNoInterface) {
     EXPECT_EQ(cli.wait(10.0), 3) << text;
 }
 
+TEST(CliExe, TheVendorLibraryIsLoadedWhenTheProgramRunsFromItsFolder) {
+    // Without the library no interface is found and the log says why; with the stand-in beside
+    // the program (it lists no cradle) the library loads and the search finds nothing.
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "FTD2XX.DLL beside the program" : "no FTD2XX.DLL");
+        TempFolder folder;
+        const std::string exe = InstallCli(folder);
+        if (present) {
+            std::filesystem::copy_file(
+                WindowsProgram("tests/backends/libd2xx_standin_complete.dll"),
+                folder.path() / "FTD2XX.DLL");
+        }
+        WineProgram cli(exe, {"--no", "identify"}, {folder.path().string()});
+        const std::string text = cli.readAll(Patience);
+        EXPECT_EQ(cli.wait(10.0), 3) << text;
+        const std::string log = folder.read("ErrLog.txt");
+        EXPECT_EQ(log.find("FTD2XX.DLL cannot be loaded") != std::string::npos, !present) << log;
+    }
+}
+
 TEST(CliExe, SimulatedTestPassesAndItsReadingsPrintInUtf8OnTheConsole) {
     TempFolder folder;
     WineProgram cli(InstallCli(folder), {"--simulate", "humidity", "--virtual-time", "test"},
                     {folder.path().string(), true});
     ASSERT_TRUE(cli.started());
-    EXPECT_TRUE(cli.waitFor("Result: PASS", Patience));
-    EXPECT_EQ(cli.wait(10.0), 0);
-    const std::string text = cli.readAll(1.0);
+    const std::string text = ScreenText(cli.readAll(Patience));
+    const int status = cli.wait(10.0);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("Result: PASS"), std::string::npos) << text;
     EXPECT_NE(text.find("22.00\xC2\xB0" "C"), std::string::npos) << text;
     EXPECT_EQ(text.find("\xC3\x82\xC2\xB0"), std::string::npos) << text;  // "Â°": taken as a code page
 }

@@ -18,7 +18,11 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
+
+Steady::time_point After(double seconds) {
+    return Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+}
 
 // The Wine prefix of the Windows build's tests: the one in the environment, else its own.
 std::string Prefix() {
@@ -27,8 +31,8 @@ std::string Prefix() {
     return WindowsBuildFolder() + "/wineprefix";
 }
 
-int Milliseconds(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int Milliseconds(Steady::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -133,8 +137,7 @@ bool WineProgram::send(const std::string& line) {
 }
 
 bool WineProgram::fill(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    const auto deadline = After(seconds);
     for (;;) {
         char buffer[4096];
         const ssize_t n = ::read(output_, buffer, sizeof buffer);
@@ -152,8 +155,7 @@ bool WineProgram::fill(double seconds) {
 }
 
 std::optional<std::string> WineProgram::readLine(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    const auto deadline = After(seconds);
     for (;;) {
         const std::size_t end = pending_.find('\n');
         if (end != std::string::npos) {
@@ -168,8 +170,7 @@ std::optional<std::string> WineProgram::readLine(double seconds) {
 }
 
 std::string WineProgram::readAll(double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    const auto deadline = After(seconds);
     while (Milliseconds(deadline) > 0 && fill(Milliseconds(deadline) / 1000.0)) {
     }
     std::string all;
@@ -178,8 +179,7 @@ std::string WineProgram::readAll(double seconds) {
 }
 
 bool WineProgram::waitFor(const std::string& text, double seconds) {
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    const auto deadline = After(seconds);
     while (pending_.find(text) == std::string::npos) {
         if (Milliseconds(deadline) == 0) return false;
         if (!fill(Milliseconds(deadline) / 1000.0)) return pending_.find(text) != std::string::npos;
@@ -194,8 +194,7 @@ void WineProgram::interrupt() {
 int WineProgram::wait(double seconds) {
     if (pid_ <= 0) return -1;
     if (ended_) return status_;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(seconds));
+    const auto deadline = After(seconds);
     int raw = 0;
     for (;;) {
         const pid_t done = ::waitpid(pid_, &raw, WNOHANG);
