@@ -124,7 +124,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     LocalTime& localTime =
         request.virtualTime ? static_cast<LocalTime&>(virtualTime) : systemTime;
 
-    // The driver: the simulated cradle, or the installation's real driver.
+    // The driver: the simulated cradle, or the installation's real driver, which writes to this
+    // log for as long as it lives.
+    ErrorLog driverLog(files.data, localTime);
     std::unique_ptr<FtdiDriver> driver;
     std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
     std::unique_ptr<SimTechnician> technician;
@@ -149,8 +151,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             files.settingsFolder(InterfaceSettingsFileName);
         const std::string unreadable = UnreadableSettings(settingsFolder);
         if (!unreadable.empty()) return usageError(unreadable);
-        ErrorLog settingsLog(files.data, localTime);
-        InterfaceSettings settings = ReadInterfaceSettings(settingsFolder, settingsLog);
+        InterfaceSettings settings = ReadInterfaceSettings(settingsFolder, driverLog);
         if (request.port) {
             // The port names a serial device: the vendor library cannot use it.
             if (settings.driver == InterfaceSettings::Driver::D2xx) {
@@ -169,7 +170,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         productIdBase = settings.productIdBase;
         if (settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
-        driver = CreateDriver(settings, settingsLog);
+        driver = CreateDriver(settings, driverLog);
     }
 
     return RunCliOperation(request, panel, clock, steady, localTime, *driver,

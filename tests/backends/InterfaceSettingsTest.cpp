@@ -2,7 +2,7 @@
 
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/SystemSerialDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ TEST(DriverFactory, SerialWithConfiguredPortListsOnlyThatPort) {
     settings.port = "/dev/does-not-exist-tracer";
     settings.description = "Bench cradle";
     auto driver = CreateDriver(settings, capture.log);
-    ASSERT_NE(dynamic_cast<SerialPortDriver*>(driver.get()), nullptr);
+    ASSERT_NE(dynamic_cast<SystemSerialDriver*>(driver.get()), nullptr);
 
     std::uint32_t count = 99;
     ASSERT_EQ(driver->FT_ListDevicesCount(count), ft::OK);
@@ -139,7 +139,7 @@ TEST(DriverFactory, SerialWithConfiguredPortListsOnlyThatPort) {
 TEST(DriverFactory, AutoIsTheSerialDriverHere) {
     LogCapture capture;
     auto driver = CreateDriver(InterfaceSettings{}, capture.log);
-    EXPECT_NE(dynamic_cast<SerialPortDriver*>(driver.get()), nullptr);
+    EXPECT_NE(dynamic_cast<SystemSerialDriver*>(driver.get()), nullptr);
 }
 #endif
 

@@ -1,4 +1,4 @@
-#include "PtyLineSettings.h"
+#include "support/PtyLineSettings.h"
 #include "support/PtyRig.h"
 
 #include "link/backends/SerialPortDriver.h"

@@ -76,6 +76,16 @@ TEST_F(CliTest, NoInterfaceEndsWithStatusThree) {
     EXPECT_EQ(events.back()["exit"], 3);
 }
 
+TEST_F(CliTest, VendorLibraryThatCannotBeLoadedMeansNoInterfaceAndTheLogSaysWhy) {
+    // The driver writes to the run's error log when its library fails to load, long after the
+    // settings were read.
+    folder.write("Interface.ini", "[Interface]\nDriver=d2xx\n");
+    auto run = RunCli(folder, {"--no", "identify"});
+    EXPECT_EQ(run.status, 3) << run.out;
+    const std::string log = folder.read("ErrLog.txt");
+    EXPECT_TRUE(Contains(log, "cannot be loaded")) << log;
+}
+
 TEST_F(CliTest, JsonModeGivesOneEventPerLineAndEndsWithResultAndEnd) {
     auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "--json", "identify"});
     ASSERT_EQ(run.status, 0) << run.out;

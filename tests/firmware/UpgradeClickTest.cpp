@@ -31,7 +31,7 @@ TEST_F(UpgradeFixture, DialogStartsInTheProgramFolderThenAtTheLastChoice) {
     const FileDialogRequest& first = sim.panel.fileRequests[0];
     EXPECT_EQ(first.filterDescription, "VANTO Firmware (*.hex*)");
     EXPECT_EQ(first.filterPattern, "*.hex");
-    EXPECT_EQ(first.fileName, sim.folder.path().string() + "/*.hex");
+    EXPECT_EQ(first.fileName, (sim.folder.path() / "*.hex").u8string());
 
     EXPECT_EQ(sim.panel.text(TextBox::Status), "Firmware upgrade canceled by user.");
     EXPECT_TRUE(sim.panel.isEnabled(Button::UpgradeFirmware));
@@ -44,7 +44,7 @@ TEST_F(UpgradeFixture, DialogStartsInTheProgramFolderThenAtTheLastChoice) {
     sim.panel.fileChoice.reset();
     upgrade.Click();
     ASSERT_EQ(sim.panel.fileRequests.size(), 3u);
-    EXPECT_EQ(sim.panel.fileRequests[1].fileName, sim.folder.path().string() + "/*.hex");
+    EXPECT_EQ(sim.panel.fileRequests[1].fileName, (sim.folder.path() / "*.hex").u8string());
     EXPECT_EQ(sim.panel.fileRequests[2].fileName, "notes.txt");
 }
 

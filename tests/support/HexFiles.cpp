@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <stdexcept>
 
@@ -43,8 +44,12 @@ std::vector<std::uint8_t> RandomImage(std::size_t size, std::uint32_t seed) {
 }
 
 bool ToolAvailable(const std::string& program) {
+    // Asked once a program: each asking starts a shell (under Wine, a slow one).
+    static std::map<std::string, bool> known;
+    const auto found = known.find(program);
+    if (found != known.end()) return found->second;
     const std::string command = "command -v " + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return known[program] = std::system(command.c_str()) == 0;
 }
 
 std::filesystem::path WithObjcopy(const TempFolder& folder, const std::string& name,

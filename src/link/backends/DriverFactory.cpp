@@ -1,7 +1,7 @@
 #include "link/backends/DriverFactory.h"
 
 #include "link/backends/D2xxLibraryDriver.h"
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/SystemSerialDriver.h"
 
 std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, ErrorLog& log) {
     InterfaceSettings::Driver driver = settings.driver;
@@ -14,5 +14,5 @@ std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, Erro
 #endif
     }
     if (driver == InterfaceSettings::Driver::D2xx) return std::make_unique<D2xxLibraryDriver>(log);
-    return std::make_unique<SerialPortDriver>(settings.port, settings.description);
+    return CreateSystemSerialDriver(settings.port, settings.description);
 }

@@ -1,5 +1,6 @@
 #include "link/backends/SerialPortDriver.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
@@ -10,16 +11,6 @@
 #include <utility>
 
 namespace {
-
-// Flow-control words of the driver interface.
-constexpr std::uint16_t FlowNone = 0x0000;
-constexpr std::uint16_t FlowRtsCts = 0x0100;
-constexpr std::uint16_t FlowDtrDsr = 0x0200;
-constexpr std::uint16_t FlowXonXoff = 0x0400;
-
-// Stop-bit and parity codes of the driver interface.
-constexpr std::uint8_t StopBits1 = 0;
-constexpr std::uint8_t StopBits2 = 2;
 
 // Rounds of fetching arrived bytes per queue query; one round normally takes all of them.
 constexpr int FetchRounds = 8;
@@ -51,35 +42,42 @@ FT_STATUS Outcome(QSerialPort& port, bool ok) {
     return status == ft::OK ? ft::IO_ERROR : status;
 }
 
-// Port names in a stable order in which ttyUSB2 comes before ttyUSB10 and COM3 before COM10.
-bool NameOrder(const SerialPortDriver::ListedPort& a, const SerialPortDriver::ListedPort& b) {
-    if (a.location.size() != b.location.size()) return a.location.size() < b.location.size();
-    return a.location < b.location;
+// Qt's serial port wants an application object on the thread that uses it (no event loop needs
+// to run). A program that has none shares one among its drivers while any of them exists.
+std::shared_ptr<QCoreApplication> SharedApplication() {
+    static std::weak_ptr<QCoreApplication> shared;
+    if (std::shared_ptr<QCoreApplication> existing = shared.lock()) return existing;
+    if (QCoreApplication::instance() != nullptr) return nullptr;  // the program's own
+    static int argc = 1;
+    static char name[] = "tracer";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_shared<QCoreApplication>(argc, argv);
+    shared = application;
+    return application;
 }
 
 }  // namespace
 
 SerialPortDriver::SerialPortDriver(std::string port, std::string description)
-    : configuredPort_(std::move(port)), configuredDescription_(std::move(description)) {}
+    : SystemSerialDriver(std::move(port), std::move(description)),
+      application_(SharedApplication()) {}
 
 SerialPortDriver::~SerialPortDriver() = default;
 
-void SerialPortDriver::enumerate() {
-    listing_.clear();
-    listed_ = true;
-    if (!configuredPort_.empty()) {
-        listing_.push_back({configuredPort_, configuredDescription_.empty()
-                                                 ? configuredPort_
-                                                 : configuredDescription_});
-        return;
-    }
+std::unique_ptr<SystemSerialDriver> CreateSystemSerialDriver(std::string port,
+                                                             std::string description) {
+    return std::make_unique<SerialPortDriver>(std::move(port), std::move(description));
+}
+
+std::vector<SystemSerialDriver::ListedPort> SerialPortDriver::systemPorts() {
     // Only the chip maker's USB devices, as the vendor library would list them; the description
     // is the device's USB product text.
+    std::vector<ListedPort> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         if (!info.hasVendorIdentifier() || info.vendorIdentifier() != ft::VENDOR_ID) continue;
-        listing_.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
+        ports.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
     }
-    std::sort(listing_.begin(), listing_.end(), NameOrder);
+    return ports;
 }
 
 QSerialPort* SerialPortDriver::port(FT_HANDLE handle) const {
@@ -87,30 +85,12 @@ QSerialPort* SerialPortDriver::port(FT_HANDLE handle) const {
     return found == open_.end() ? nullptr : found->second.get();
 }
 
-FT_STATUS SerialPortDriver::FT_ListDevicesCount(std::uint32_t& count) {
-    enumerate();
-    count = static_cast<std::uint32_t>(listing_.size());
-    return ft::OK;
-}
-
-FT_STATUS SerialPortDriver::FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) {
-    if (!listed_) enumerate();
-    if (index >= listing_.size()) return ft::DEVICE_NOT_FOUND;
-    const std::string& text = listing_[index].description;
-    const std::size_t length = std::min(text.size(), sizeof description - 1);
-    std::memcpy(description, text.data(), length);
-    description[length] = '\0';
-    return ft::OK;
-}
-
 FT_STATUS SerialPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     handle = nullptr;
-    if (!listed_) enumerate();
-    if (index < 0 || static_cast<std::size_t>(index) >= listing_.size()) {
-        return ft::DEVICE_NOT_FOUND;
-    }
+    const ListedPort* listed = listedPort(index);
+    if (listed == nullptr) return ft::DEVICE_NOT_FOUND;
     auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(QString::fromStdString(listing_[static_cast<std::size_t>(index)].location));
+    serial->setPortName(QString::fromStdString(listed->location));
     serial->setBaudRate(QSerialPort::Baud9600);
     serial->setDataBits(QSerialPort::Data8);
     serial->setParity(QSerialPort::NoParity);
@@ -144,50 +124,34 @@ FT_STATUS SerialPortDriver::FT_SetDataCharacteristics(FT_HANDLE handle, std::uin
                                                       std::uint8_t parity) {
     QSerialPort* serial = port(handle);
     if (serial == nullptr) return ft::INVALID_HANDLE;
-    if (wordLength < 5 || wordLength > 8) return ft::INVALID_PARAMETER;
-    QSerialPort::StopBits stop;
-    if (stopBits == StopBits1) {
-        stop = QSerialPort::OneStop;
-    } else if (stopBits == StopBits2) {
-        stop = QSerialPort::TwoStop;
-    } else {
-        return ft::INVALID_PARAMETER;
-    }
-    // Parity codes: 0 none, 1 odd, 2 even, 3 mark, 4 space.
+    SerialFrame frame;
+    const FT_STATUS decoded = DecodeDataCharacteristics(wordLength, stopBits, parity, frame);
+    if (decoded != ft::OK) return decoded;
     static constexpr QSerialPort::Parity Parities[] = {
         QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
         QSerialPort::MarkParity, QSerialPort::SpaceParity};
-    if (parity >= std::size(Parities)) return ft::INVALID_PARAMETER;
 
     serial->clearError();
-    if (!serial->setDataBits(static_cast<QSerialPort::DataBits>(wordLength))) {
+    if (!serial->setDataBits(static_cast<QSerialPort::DataBits>(frame.dataBits))) {
         return Outcome(*serial, false);
     }
-    if (!serial->setStopBits(stop)) return Outcome(*serial, false);
-    return Outcome(*serial, serial->setParity(Parities[parity]));
+    if (!serial->setStopBits(frame.twoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop)) {
+        return Outcome(*serial, false);
+    }
+    return Outcome(*serial, serial->setParity(Parities[static_cast<int>(frame.parity)]));
 }
 
 FT_STATUS SerialPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
                                               std::uint8_t /*xon*/, std::uint8_t /*xoff*/) {
     QSerialPort* serial = port(handle);
     if (serial == nullptr) return ft::INVALID_HANDLE;
-    QSerialPort::FlowControl control;
-    switch (flow) {
-    case FlowNone:
-        control = QSerialPort::NoFlowControl;
-        break;
-    case FlowRtsCts:
-        control = QSerialPort::HardwareControl;
-        break;
-    case FlowXonXoff:
-        // The port uses the usual XON and XOFF characters.
-        control = QSerialPort::SoftwareControl;
-        break;
-    case FlowDtrDsr:
-        return ft::NOT_SUPPORTED;
-    default:
-        return ft::INVALID_PARAMETER;
-    }
+    SerialFlow decoded;
+    const FT_STATUS status = DecodeFlowControl(flow, decoded);
+    if (status != ft::OK) return status;
+    // Software flow control uses the usual XON and XOFF characters.
+    static constexpr QSerialPort::FlowControl Controls[] = {
+        QSerialPort::NoFlowControl, QSerialPort::HardwareControl, QSerialPort::SoftwareControl};
+    const QSerialPort::FlowControl control = Controls[static_cast<int>(decoded)];
     serial->clearError();
     return Outcome(*serial, serial->setFlowControl(control));
 }
@@ -331,16 +295,5 @@ FT_STATUS SerialPortDriver::FT_Write(FT_HANDLE handle, const std::uint8_t* buffe
         return status;
     }
     bytesWritten = length;
-    return ft::OK;
-}
-
-FT_STATUS SerialPortDriver::FT_Reload(std::uint16_t /*vendorId*/, std::uint16_t /*productId*/) {
-    // Nothing to reload for the system's serial driver: the ports are listed afresh.
-    enumerate();
-    return ft::OK;
-}
-
-FT_STATUS SerialPortDriver::FT_Rescan() {
-    enumerate();
     return ft::OK;
 }

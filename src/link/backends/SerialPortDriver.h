@@ -1,22 +1,22 @@
 #pragma once
 
-#include "link/FtdiDriver.h"
+#include "link/backends/SystemSerialDriver.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QCoreApplication;
 class QSerialPort;
 
-// The operating system's serial ports as the interface driver: the kernel's driver for the
-// cradle's USB-serial chip, COM ports, or a pseudo-terminal of a test rig.
+// The system's serial ports through Qt, outside Windows: the kernel's driver for the cradle's
+// USB-serial chip, or a pseudo-terminal of a test rig.
 //
-// The listing holds the USB serial ports of the chip maker's vendor ID, in the order of their
-// names, each described by its USB product text; with a configured port only that port is
-// listed. Works from any plain thread without an event loop: bytes that have arrived are
-// fetched from the port whenever the queue is asked for, and writes are pushed out at once.
-class SerialPortDriver : public FtdiDriver {
+// Works from any plain thread without an event loop: bytes that have arrived are fetched from
+// the port whenever the queue is asked for, and writes are pushed out at once. A program without
+// a Qt application object (the command line) gets one for as long as a driver exists.
+class SerialPortDriver : public SystemSerialDriver {
 public:
     // `port` empty: enumerate the system's ports. Otherwise list only `port`, described by
     // `description` (the port's name when that is empty).
@@ -25,16 +25,6 @@ public:
     SerialPortDriver(const SerialPortDriver&) = delete;
     SerialPortDriver& operator=(const SerialPortDriver&) = delete;
 
-    // One entry of the listing.
-    struct ListedPort {
-        std::string location;     // what the port is opened by
-        std::string description;  // what the listing reports
-    };
-    // The listing as the last count listing (or reload, rescan) left it.
-    const std::vector<ListedPort>& listing() const { return listing_; }
-
-    FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
-    FT_STATUS FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) override;
     FT_STATUS FT_Open(int index, FT_HANDLE& handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     FT_STATUS FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) override;
@@ -53,12 +43,9 @@ public:
                       std::uint32_t& bytesRead) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
                        std::uint32_t& bytesWritten) override;
-    FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
-    FT_STATUS FT_Rescan() override;
 
 private:
-    // Builds the listing afresh.
-    void enumerate();
+    std::vector<ListedPort> systemPorts() override;
     // The open port behind a handle this driver gave out, or nullptr.
     QSerialPort* port(FT_HANDLE handle) const;
     // Drives one modem control line; a port without such lines takes it silently.
@@ -66,10 +53,7 @@ private:
     // Moves the bytes that have arrived at the port into its receive queue.
     FT_STATUS fetchArrived(QSerialPort& port);
 
-    std::string configuredPort_;
-    std::string configuredDescription_;
-    std::vector<ListedPort> listing_;
-    bool listed_ = false;
+    std::shared_ptr<QCoreApplication> application_;  // null when the program has its own
     // Each open port is owned here; its handle is the address of its object.
     std::map<FT_HANDLE, std::unique_ptr<QSerialPort>> open_;
 };

@@ -11,12 +11,21 @@ volatile LONG interrupted = 0;
 // How often a wait for input looks at the interrupt flag.
 constexpr DWORD LookEveryMilliseconds = 50;
 
+// The system ends the program as soon as the handler returns from a closed console (or after five
+// seconds): the handler holds on for less than that, while the operation ends through its own
+// exit, closes the port and ends the program.
+constexpr DWORD CloseGraceMilliseconds = 4500;
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-        case CTRL_CLOSE_EVENT:
             InterlockedExchange(&interrupted, 1);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            InterlockedExchange(&interrupted, 1);
+            Sleep(CloseGraceMilliseconds);
             return TRUE;
         default:
             return FALSE;

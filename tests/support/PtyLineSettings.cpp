@@ -1,4 +1,4 @@
-#include "PtyLineSettings.h"
+#include "support/PtyLineSettings.h"
 
 // The kernel's termios2 carries the real speed; it cannot share a file with <termios.h>.
 #include <asm/termbits.h>

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "link/FtdiDriver.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the drivers on the operating system's serial ports share, whatever the system: the
+// listing and the meaning of the line-setting codes of the driver interface.
+//
+// The listing holds the USB serial ports of the chip maker's vendor ID, in the order of their
+// names, each described by its USB product text; with a configured port only that port is
+// listed. Each system's driver supplies its ports and does the port work.
+class SystemSerialDriver : public FtdiDriver {
+public:
+    // One entry of the listing.
+    struct ListedPort {
+        std::string location;     // what the port is opened by
+        std::string description;  // what the listing reports
+    };
+    // The listing as the last count listing (or reload, rescan) left it.
+    const std::vector<ListedPort>& listing() const { return listing_; }
+
+    FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
+    FT_STATUS FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) override;
+    // Nothing to reload or rescan for the system's serial driver: the ports are listed afresh.
+    FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
+    FT_STATUS FT_Rescan() override;
+
+protected:
+    // `port` empty: list the system's ports. Otherwise list only `port`, described by
+    // `description` (the port's name when that is empty).
+    SystemSerialDriver(std::string port, std::string description);
+
+    // The system's USB serial ports of the chip maker's vendor ID, in any order.
+    virtual std::vector<ListedPort> systemPorts() = 0;
+    // The listed port FT_Open's `index` names (listing first when nothing was listed yet), or
+    // nullptr when there is none.
+    const ListedPort* listedPort(int index);
+
+private:
+    void enumerate();
+
+    std::string configuredPort_;
+    std::string configuredDescription_;
+    std::vector<ListedPort> listing_;
+    bool listed_ = false;
+};
+
+// The serial driver of this system (built with exactly one of them).
+std::unique_ptr<SystemSerialDriver> CreateSystemSerialDriver(std::string port,
+                                                             std::string description);
+
+// The line settings that the codes of FT_SetDataCharacteristics and FT_SetFlowControl ask for.
+enum class SerialParity { None, Odd, Even, Mark, Space };
+enum class SerialFlow { None, RtsCts, XonXoff };
+
+struct SerialFrame {
+    int dataBits = 8;
+    bool twoStopBits = false;
+    SerialParity parity = SerialParity::None;
+};
+
+// FT_OK with `frame` set, or INVALID_PARAMETER for codes no port can take.
+FT_STATUS DecodeDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
+                                    std::uint8_t parity, SerialFrame& frame);
+// FT_OK with `flow` set; NOT_SUPPORTED for DTR/DSR handshaking, INVALID_PARAMETER for an unknown
+// word.
+FT_STATUS DecodeFlowControl(std::uint16_t word, SerialFlow& flow);
