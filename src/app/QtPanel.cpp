@@ -40,6 +40,11 @@ QtPanel::QtPanel(const WindowControls& controls) : c_(controls) {
 }
 
 QtPanel::~QtPanel() {
+    // The timer may outlive the panel: it must not tick into it any more.
+    if (c_.tmrTest) {
+        c_.tmrTest->stop();
+        QObject::disconnect(c_.tmrTest, &QTimer::timeout, c_.tmrTest, nullptr);
+    }
     if (virtualClock_ && virtualEvent_) virtualClock_->cancel(virtualEvent_);
     if (busy_) QApplication::restoreOverrideCursor();
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,6 +62,7 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     panel_ = std::make_unique<QtPanel>(controls_);
     station_ = std::make_unique<Station>(clock, *panel_, localTime, driver, programFolder,
                                          interfaceProductIdBase);
+    station_->SystemDecimalSeparator = QLocale::system().decimalPoint().toStdString();
     // The test cycle installs its tick as the panel's timer handler.
     testCycle_ = std::make_unique<TestCycle>(*station_);
     firmwareUpgrade_ = std::make_unique<FirmwareUpgrade>(*station_, *testCycle_);

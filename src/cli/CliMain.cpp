@@ -3,6 +3,7 @@
 #include "base/Delay.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
+#include "base/NumberFormat.h"
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
@@ -14,10 +15,8 @@
 #include "sim/SimCradle.h"
 
 #include <csignal>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -37,20 +36,6 @@ bool KnownScenario(const std::string& name) {
 
 const char* const SettingsFileName = "Interface.ini";
 
-// An "Interface.ini" that is there but cannot be read would leave the run on the defaults
-// without a word: that is a settings error. A missing file simply means the defaults.
-std::string UnreadableSettings(const std::filesystem::path& programFolder) {
-    const std::filesystem::path file = programFolder / SettingsFileName;
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return std::string();
-    if (ec || status.type() != std::filesystem::file_type::regular ||
-        !std::ifstream(file, std::ios::binary)) {
-        return file.string() + " cannot be read.";
-    }
-    return std::string();
-}
-
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -67,6 +52,8 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     options.progressOnOneLine =
         console.outputIsTerminal && options.format == ConsolePanel::Format::Text;
     options.awaitInput = console.awaitInput;
+    request.decimalSeparator =
+        console.decimalSeparator.empty() ? LocaleDecimalSeparator() : console.decimalSeparator;
     if (options.format == ConsolePanel::Format::Json) options.prompt = &err;
     ConsolePanel panel(out, in, options);
     const auto usageError = [&](const std::string& message) {
@@ -89,7 +76,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     LocalTime& localTime =
         request.virtualTime ? static_cast<LocalTime&>(virtualTime) : systemTime;
 
-    // The driver: the simulated cradle, or the installation's real driver.
+    // The driver: the simulated cradle, or the installation's real driver. The real driver
+    // writes to the settings' error log for as long as it lives, so the log is made first.
+    ErrorLog settingsLog(programFolder, localTime);
     std::unique_ptr<FtdiDriver> driver;
     std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
     if (request.scenario) {
@@ -97,10 +86,15 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         LoadScenario(*cradle, *request.scenario, localTime.now());
         driver = std::move(cradle);
     } else {
-        const std::string unreadable = UnreadableSettings(programFolder);
-        if (!unreadable.empty()) return usageError(unreadable);
-        ErrorLog settingsLog(programFolder, localTime);
         InterfaceSettings settings = ReadInterfaceSettings(programFolder, settingsLog);
+        // A file that is there but cannot be read would leave the run on the defaults without a
+        // word: that is a settings error. A missing file simply means the defaults.
+        if (settings.fileError != FileReadError::None &&
+            settings.fileError != FileReadError::NotFound) {
+            return usageError((programFolder / SettingsFileName).string() +
+                              " cannot be read: it " + FileReadErrorText(settings.fileError) +
+                              ".");
+        }
         if (request.port) {
             // The port names a serial device: the vendor library cannot use it.
             if (settings.driver == InterfaceSettings::Driver::D2xx) {

@@ -13,11 +13,14 @@ struct CliConsole {
     // Waits until a line can be read from the input; false when the run was interrupted first.
     // Empty: the input is read at once.
     std::function<bool()> awaitInput;
+    // The decimal separator numbers are shown with (empty: the one of the environment's locale).
+    std::string decimalSeparator;
 };
 
 // The command line front end: parses the arguments, starts the station as the window does and
 // runs one operation. Returns the exit status: 0 the operation ended in "SUCCESS" or "PASS",
-// 1 it ended otherwise, 2 a usage or settings error, 3 no interface was found, 130 interrupted.
+// 1 it ended otherwise, 2 a usage or settings error, 3 no interface was found, 4 the interface is
+// in use by another program, 130 interrupted.
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             std::istream& in, const std::filesystem::path& programFolder,
             const CliConsole& console = {});

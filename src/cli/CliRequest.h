@@ -14,5 +14,6 @@ struct CliRequest {
     std::optional<std::string> scenario;  // --simulate
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
+    std::string decimalSeparator = ".";   // the locale's, for the readings and the battery figure
     ConsolePanel::Options panel;
 };

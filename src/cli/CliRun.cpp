@@ -19,6 +19,7 @@ namespace {
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitNoInterface = 3;
+constexpr int ExitInUse = 4;
 constexpr int ExitInterrupted = 130;
 
 // The result reported when an upgrade ends before its test run (no upgrade offered, file
@@ -67,6 +68,23 @@ int UpgradeNotDone(ConsolePanel& panel) {
     return Finish(panel, ExitFailed);
 }
 
+// Clears the handlers a run gives to the console panel and the real clock when the run ends.
+class HooksIntoRun {
+public:
+    HooksIntoRun(ConsolePanel& panel, SteadyClock& clock) : panel_(panel), clock_(clock) {}
+    ~HooksIntoRun() {
+        panel_.setInterruptHandler({});
+        panel_.setTimerHandler({});
+        clock_.setPumpHook({});
+    }
+    HooksIntoRun(const HooksIntoRun&) = delete;
+    HooksIntoRun& operator=(const HooksIntoRun&) = delete;
+
+private:
+    ConsolePanel& panel_;
+    SteadyClock& clock_;
+};
+
 }  // namespace
 
 int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock,
@@ -74,7 +92,11 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
                     const std::filesystem::path& programFolder, std::uint16_t productIdBase) {
     Station station(clock, panel, localTime, driver, programFolder, productIdBase);
     station.log.setOpenForms({});
+    station.SystemDecimalSeparator = request.decimalSeparator;
     panel.useClock(clock);
+    // The panel and the real clock outlive this run: what they were given that points into it
+    // is taken back on every way out.
+    const HooksIntoRun hooks(panel, realClock);
     panel.setInterruptHandler([&] { EndInterrupted(station, panel); });
 
     // Real-time waits sleep in short slices so that Ctrl-C is answered at once.
@@ -94,8 +116,9 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
 
     FormLoad(station);
     if (!station.link.PortOpen[0]) {
-        panel.printEnd(ExitNoInterface);
-        return ExitNoInterface;
+        const int status = station.link.InterfaceInUse ? ExitInUse : ExitNoInterface;
+        panel.printEnd(status);
+        return status;
     }
 
     TestCycle cycle(station);

@@ -17,13 +17,15 @@ public:
     FirmwareUpgrade& operator=(const FirmwareUpgrade&) = delete;
 
     // Click handler of cmdUpgradeFirmware: file dialog and name check, memory backup, load mode,
-    // the load itself, and the test run that follows a completed load.
+    // the load itself, and the test run that follows a completed load. An unexpected error ends
+    // it through its error exit: logged, Upgrade Firmware enabled, the buttons unlocked.
     void Click();
 
     // The file the dialog starts from next time (empty before the first choice).
     const std::string& fileName() const { return fileName_; }
 
 private:
+    void ClickSteps();
     // Called by the test run that follows a completed load when it ends.
     void FollowUpTestEnded(bool passed);
 

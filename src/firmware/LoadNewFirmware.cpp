@@ -1,5 +1,6 @@
 #include "firmware/LoadNewFirmware.h"
 
+#include "base/CaughtError.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
 #include "firmware/BlockUpload.h"
@@ -49,7 +50,13 @@ constexpr float kAfterRebootingLine = 1.0f;
 // Hides the progress indicator when the load ends, however it ends.
 struct ProgressHider {
     Panel& panel;
-    ~ProgressHider() { panel.showProgress(0, 0); }
+    ~ProgressHider() {
+        try {
+            panel.showProgress(0, 0);
+        } catch (...) {
+            // The indicator stays; the load's end must not fail because of it.
+        }
+    }
 };
 
 void SetStatus(Panel& panel, const std::string& text) {
@@ -148,9 +155,7 @@ void ReportNoReboot(Station& station) {
                             kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
-}  // namespace
-
-void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName) {
+void LoadSteps(Station& station, const std::string& fileName, const std::string& modelName) {
     Panel& panel = station.panel;
     StartLoad(station);
 
@@ -180,5 +185,20 @@ void LoadNewFirmware(Station& station, const std::string& fileName, const std::s
         ReportCompleted(station);
     } else {
         ReportNoReboot(station);
+    }
+}
+}  // namespace
+
+void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName) {
+    try {
+        LoadSteps(station, fileName, modelName);
+    } catch (...) {
+        // The error exit of the load. A failure inside it ends it where it happens: nothing may
+        // leave the load.
+        station.window.FirmwareLoaded = false;
+        try {
+            AbortFirmwareLoad(station, CaughtErrorText());
+        } catch (...) {
+        }
     }
 }

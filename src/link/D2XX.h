@@ -36,6 +36,10 @@ public:
     std::int32_t DeviceCount = 0;
     std::int32_t FtStatus = 0;
     bool NoDeviceMsgShown = false;
+    // Why the last discovery could not open the interface, when the driver could tell (see
+    // FtdiDriver::LastOpenRefusal); InterfaceInUse is set when another program holds it.
+    OpenRefusal Refusal;
+    bool InterfaceInUse = false;
 
     bool OpenInterface();
     bool ConfigurePort(int index);
@@ -67,6 +71,9 @@ private:
     // Waits between queue polls: the time-out when it is shorter than 0.25 s, else 0.25 s.
     void pollWait(float timeOut);
     void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
+    // Takes the driver's reason for the open or listing that just failed; clears it (nothing).
+    void noteRefusal();
+    void clearRefusal();
 
     FtdiDriver& driver_;
     Clock& clock_;

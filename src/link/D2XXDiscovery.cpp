@@ -39,6 +39,7 @@ private:
 
 bool D2XX::OpenInterface() {
     BusyPointer busy(panel_);
+    clearRefusal();
     try {
         return openInterfaceSteps();
     } catch (const std::exception&) {
@@ -55,6 +56,7 @@ bool D2XX::openInterfaceSteps() {
     Delay(clock_, 0.05f);
 
     if (DeviceCount == 0) {
+        noteRefusal();
         showNoDeviceMessage();
         PortOpen[0] = false;
         return false;
@@ -113,6 +115,7 @@ bool D2XX::openInterfaceSteps() {
     FtHandle[0] = handle;
     Delay(clock_, 0.05f);
     if (FtStatus != 0) {
+        noteRefusal();
         PortOpen[0] = false;
         return false;
     }

@@ -20,6 +20,7 @@ constexpr int ProductIdCount = 8;
 }  // namespace
 
 bool D2XX::RecoverInterface() {
+    clearRefusal();
     Delay(clock_, 0.1f);
     std::uint32_t count = 0;
     const FT_STATUS listed = driver_.FT_ListDevicesCount(count);
@@ -31,6 +32,7 @@ bool D2XX::RecoverInterface() {
         return false;
     }
     if (count == 0) {
+        noteRefusal();
         showNoDeviceMessage();
         DeviceCount = 0;
         PortOpen.fill(false);

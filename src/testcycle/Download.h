@@ -13,5 +13,6 @@ std::int16_t ReadTracerData(Station& station);
 
 // 0 all readings received and decoded; 1 the last answer failed its check although it held
 // enough bytes, or the decoding failed; 2 the header reports no readings, or fewer readings
-// arrived than the header reports.
+// arrived than the header reports. An unexpected failure in one step is skipped: a request that
+// breaks off counts as failed, a decoding that breaks off gives 1.
 std::int16_t ReadVT3Data(Station& station);

@@ -15,5 +15,5 @@ void LoadProgramInfo(Station& station);
 std::int16_t ProgramTracer(Station& station);
 
 // 0 when the tracer acknowledged the frame; 1 when the start time is not in the future (nothing
-// is sent) or no valid acknowledgement came after two attempts.
+// is sent), no valid acknowledgement came after two attempts, or the routine failed unexpectedly.
 std::int16_t ProgramVT3Tracer(Station& station);

@@ -1,5 +1,6 @@
 #include "testcycle/TestCycle.h"
 
+#include "base/CaughtError.h"
 #include "base/Panel.h"
 #include "testcycle/CycleSteps.h"
 #include "testcycle/Verdict.h"
@@ -15,7 +16,6 @@ const char* const kFormName = "frmTestVT4";
 const char* const kStartProcedure = "cmdTest";
 const char* const kTickProcedure = "tmrTest";
 const char* const kUnhandledError = "Unhandled Error in Test Routine";
-const char* const kUnknownError = "Unknown error";
 const char* const kFail = "FAIL";
 
 // The timer runs at 1050 ms (not 1000) throughout the cycle.
@@ -80,10 +80,8 @@ void TestCycle::StartClick() {
         panel.setText(TextBox::Status, "");
         panel.setText(TextBox::Result, "");
         w.TestPassed = false;
-    } catch (const std::exception& e) {
-        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, e.what());
     } catch (...) {
-        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, kUnknownError);
+        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, CaughtErrorText());
     }
 }
 
@@ -140,10 +138,8 @@ TickFlow TestCycle::RunGuarded(const TickActions& actions) {
     for (const TickAction& action : actions) {
         try {
             if (action() == TickFlow::EndTick) return TickFlow::EndTick;
-        } catch (const std::exception& e) {
-            HandleUnexpected(e.what());
         } catch (...) {
-            HandleUnexpected(kUnknownError);
+            HandleUnexpected(CaughtErrorText());
         }
     }
     return TickFlow::Next;
@@ -189,9 +185,8 @@ void TestCycle::ReportCycleEnd(bool passed) {
     if (!handler) return;
     try {
         handler(passed);
-    } catch (const std::exception& e) {
-        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine, e.what());
     } catch (...) {
-        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine, kUnknownError);
+        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine,
+                              CaughtErrorText());
     }
 }

@@ -8,16 +8,15 @@
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
 #include "tracer/Station.h"
+#include "tracer/WindowHandler.h"
 
-#include <exception>
 #include <string>
 
 namespace {
 const std::string CRLF = "\r\n";
 
-const std::string WindowName = "frmTestVT4";
-const std::string IdentifyProcedure = "cmdStop";
-const std::string RestoreCommProcedure = "cmdRestoreComm";
+const char* const IdentifyProcedure = "cmdStop";
+const char* const RestoreCommProcedure = "cmdRestoreComm";
 
 // Identify Tracer.
 const std::string LookingForTracer = "Looking for a Tracer ...";
@@ -97,7 +96,9 @@ void ShowIdentity(Station& station) {
     const TracerInfo& info = station.header.Info;
     panel.setText(TextBox::SN, info.SerialNumber);
     panel.setText(TextBox::Status, TracerIdentified + CRLF + BatteryRemainingLabel +
-                                       FormatFixed(info.BatteryRemaining, 1) + PercentSuffix +
+                                       FormatFixed(info.BatteryRemaining, 1,
+                                                   station.display.DecimalSeparator) +
+                                       PercentSuffix +
                                        CRLF + FirmwareRevisionLabel + info.FirmwareRevision + CRLF);
     if (station.transactions.VT5Mode) {
         panel.setEnabled(Button::UpgradeFirmware, true);
@@ -200,17 +201,9 @@ void RestoreCommSteps(Station& station) {
 }  // namespace
 
 void IdentifyTracer(Station& station) {
-    try {
-        IdentifySteps(station);
-    } catch (const std::exception& e) {
-        station.log.LogError(WindowName, IdentifyProcedure, station.window.ErrLine, e.what());
-    }
+    RunWindowHandler(station, IdentifyProcedure, [&] { IdentifySteps(station); });
 }
 
 void RestoreComm(Station& station) {
-    try {
-        RestoreCommSteps(station);
-    } catch (const std::exception& e) {
-        station.log.LogError(WindowName, RestoreCommProcedure, station.window.ErrLine, e.what());
-    }
+    RunWindowHandler(station, RestoreCommProcedure, [&] { RestoreCommSteps(station); });
 }

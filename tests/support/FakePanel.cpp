@@ -9,6 +9,7 @@ FakePanel::~FakePanel() {
 }
 
 void FakePanel::setText(TextBox box, const std::string& text) {
+    if (beforeSetText) beforeSetText(box, text);
     texts_[box] = text;
     textHistory[box].push_back(text);
 }

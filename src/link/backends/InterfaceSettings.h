@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RegularFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,8 +15,14 @@ struct InterfaceSettings {
     std::uint16_t productIdBase = 0x6001;  // first of the cradles' eight USB product IDs
     std::string port;                      // one serial device listed as the only interface
     std::string description;               // its description (default: the port's name)
+    // How reading the file went: NotFound means the defaults; any other error also means the
+    // defaults, with an error-log entry.
+    FileReadError fileError = FileReadError::None;
 };
 
-// Reads "Interface.ini"; a missing file gives the defaults without a log entry. A malformed
-// line or value is skipped with one error-log entry naming it; the other keys still apply.
+// Reads "Interface.ini". A missing file gives the defaults without a log entry; one that is not a
+// regular file or is larger than a settings file can be gives the defaults with one entry. A
+// malformed line or value (a value with a control character included) is skipped with one
+// error-log entry quoting it; the other keys still apply. Only the first few dozen bad lines get
+// an entry of their own, the rest one entry with their number.
 InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFolder, ErrorLog& log);

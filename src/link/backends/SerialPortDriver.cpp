@@ -1,8 +1,9 @@
 #include "link/backends/SerialPortDriver.h"
 
+#include "platform/PortLock.h"
+
 #include <QDeadlineTimer>
 #include <QSerialPort>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 #include <climits>
@@ -51,13 +52,28 @@ FT_STATUS Outcome(QSerialPort& port, bool ok) {
     return status == ft::OK ? ft::IO_ERROR : status;
 }
 
-// Port names in a stable order in which ttyUSB2 comes before ttyUSB10 and COM3 before COM10.
-bool NameOrder(const SerialPortDriver::ListedPort& a, const SerialPortDriver::ListedPort& b) {
-    if (a.location.size() != b.location.size()) return a.location.size() < b.location.size();
-    return a.location < b.location;
+// What the link is told about a port that could not be opened.
+OpenRefusal RefusalOf(PortAccess access, const std::string& location) {
+    switch (access) {
+        case PortAccess::InUse:
+            return {OpenRefusal::Reason::InUse, location};
+        case PortAccess::PermissionDenied:
+            return {OpenRefusal::Reason::PermissionDenied, location};
+        default:
+            return {};
+    }
 }
 
 }  // namespace
+
+// The port, and the lock on its device, which is taken before the port opens and given up
+// after it has closed.
+struct SerialPortDriver::OpenPort {
+    PortLock lock;
+    QSerialPort port;
+
+    ~OpenPort() { port.close(); }
+};
 
 SerialPortDriver::SerialPortDriver(std::string port, std::string description)
     : configuredPort_(std::move(port)), configuredDescription_(std::move(description)) {}
@@ -75,19 +91,16 @@ void SerialPortDriver::enumerate() {
     }
     // Only the chip maker's USB devices, as the vendor library would list them; the description
     // is the device's USB product text.
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (!info.hasVendorIdentifier() || info.vendorIdentifier() != ft::VENDOR_ID) continue;
-        listing_.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
-    }
-    std::sort(listing_.begin(), listing_.end(), NameOrder);
+    listing_ = UsbSerialPortsOf(ft::VENDOR_ID);
 }
 
 QSerialPort* SerialPortDriver::port(FT_HANDLE handle) const {
     const auto found = open_.find(handle);
-    return found == open_.end() ? nullptr : found->second.get();
+    return found == open_.end() ? nullptr : &found->second->port;
 }
 
 FT_STATUS SerialPortDriver::FT_ListDevicesCount(std::uint32_t& count) {
+    refusal_ = {};
     enumerate();
     count = static_cast<std::uint32_t>(listing_.size());
     return ft::OK;
@@ -105,29 +118,42 @@ FT_STATUS SerialPortDriver::FT_ListDevicesByIndex(std::uint32_t index, char (&de
 
 FT_STATUS SerialPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     handle = nullptr;
+    refusal_ = {};
     if (!listed_) enumerate();
     if (index < 0 || static_cast<std::size_t>(index) >= listing_.size()) {
         return ft::DEVICE_NOT_FOUND;
     }
-    auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(QString::fromStdString(listing_[static_cast<std::size_t>(index)].location));
-    serial->setBaudRate(QSerialPort::Baud9600);
-    serial->setDataBits(QSerialPort::Data8);
-    serial->setParity(QSerialPort::NoParity);
-    serial->setStopBits(QSerialPort::OneStop);
-    serial->setFlowControl(QSerialPort::NoFlowControl);
-    // Fails for a port that is missing, not permitted or held by another program.
-    if (!serial->open(QIODevice::ReadWrite)) return ft::DEVICE_NOT_OPENED;
-    handle = serial.get();
-    open_.emplace(handle, std::move(serial));
+    const std::string& location = listing_[static_cast<std::size_t>(index)].location;
+    auto opened = std::make_unique<OpenPort>();
+    // Another program on the same device, under whatever name, is refused here.
+    PortAccess access = opened->lock.acquire(location);
+    if (access == PortAccess::Granted) {
+        QSerialPort& serial = opened->port;
+        serial.setPortName(QString::fromStdString(location));
+        serial.setBaudRate(QSerialPort::Baud9600);
+        serial.setDataBits(QSerialPort::Data8);
+        serial.setParity(QSerialPort::NoParity);
+        serial.setStopBits(QSerialPort::OneStop);
+        serial.setFlowControl(QSerialPort::NoFlowControl);
+        if (!serial.open(QIODevice::ReadWrite)) {
+            opened->lock.release();
+            access = ProbePort(location);
+            if (access == PortAccess::Granted) access = PortAccess::Failed;
+        }
+    }
+    if (access != PortAccess::Granted) {
+        refusal_ = RefusalOf(access, location);
+        return ft::DEVICE_NOT_OPENED;
+    }
+    handle = &opened->port;
+    open_.emplace(handle, std::move(opened));
     return ft::OK;
 }
 
 FT_STATUS SerialPortDriver::FT_Close(FT_HANDLE handle) {
     const auto found = open_.find(handle);
     if (found == open_.end()) return ft::INVALID_HANDLE;
-    found->second->close();
-    open_.erase(found);
+    open_.erase(found);  // the port closes, then its lock is given up
     return ft::OK;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/FtdiDriver.h"
+#include "link/backends/UsbSerialPorts.h"
 
 #include <map>
 #include <memory>
@@ -16,6 +17,10 @@ class QSerialPort;
 // names, each described by its USB product text; with a configured port only that port is
 // listed. Works from any plain thread without an event loop: bytes that have arrived are
 // fetched from the port whenever the queue is asked for, and writes are pushed out at once.
+//
+// An open port is this program's alone: the device itself is locked, whatever name it was
+// reached by, and an open refused because another program holds it, or because the user may not
+// open it, says so through LastOpenRefusal.
 class SerialPortDriver : public FtdiDriver {
 public:
     // `port` empty: enumerate the system's ports. Otherwise list only `port`, described by
@@ -25,11 +30,8 @@ public:
     SerialPortDriver(const SerialPortDriver&) = delete;
     SerialPortDriver& operator=(const SerialPortDriver&) = delete;
 
-    // One entry of the listing.
-    struct ListedPort {
-        std::string location;     // what the port is opened by
-        std::string description;  // what the listing reports
-    };
+    // One entry of the listing: what the port is opened by and what the listing reports.
+    using ListedPort = SerialPortEntry;
     // The listing as the last count listing (or reload, rescan) left it.
     const std::vector<ListedPort>& listing() const { return listing_; }
 
@@ -55,8 +57,11 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    OpenRefusal LastOpenRefusal() const override { return refusal_; }
 
 private:
+    struct OpenPort;
+
     // Builds the listing afresh.
     void enumerate();
     // The open port behind a handle this driver gave out, or nullptr.
@@ -70,6 +75,8 @@ private:
     std::string configuredDescription_;
     std::vector<ListedPort> listing_;
     bool listed_ = false;
-    // Each open port is owned here; its handle is the address of its object.
-    std::map<FT_HANDLE, std::unique_ptr<QSerialPort>> open_;
+    OpenRefusal refusal_;
+    // Each open port is owned here with the lock on its device; its handle is the address of
+    // its port object.
+    std::map<FT_HANDLE, std::unique_ptr<OpenPort>> open_;
 };
