@@ -1,9 +1,15 @@
 // Speed of a whole firmware upgrade (backup, load mode, block upload, read-back, reboot) against
 // the simulated tracer:
 //  1. real time of a 31,872-byte upgrade in virtual time (goal: under 0.5 s);
-//  2. a 25,600-byte upgrade at the real 14400-baud timing on the steady clock: its wall time
-//     against the same upgrade's duration in virtual time (goal: within 2 %), and the processor
-//     time it costs (goal: under 1 % of the wall time).
+//  2. a 25,600-byte upgrade at the real 14400-baud timing on the steady clock, in standard and
+//     in fast pacing:
+//     - standard: its wall time against the same upgrade's duration in virtual time (goal:
+//       within 2 %), and the processor time it costs (goal: under 1 % of the wall time);
+//     - fast: its wall time against the physical limit (goal: at most 1.15 times the limit).
+//  The physical limit is what the line itself needs: the upgrade's frames replayed through the
+//  simulated line back to back, each sent the moment the last byte of the previous answer has
+//  arrived (bytes at 1440 a second, the tracer's answer delays, the lone lead byte's pause, the
+//  backup and reboot waits), plus the upgrade's own pauses between exchanges.
 
 #include "base/Clock.h"
 #include "base/LocalTime.h"
@@ -12,7 +18,9 @@
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "firmware/FirmwareUpgrade.h"
+#include "link/Pacing.h"
 #include "sim/Scenarios.h"
+#include "sim/SimByteStream.h"
 #include "sim/SimCradle.h"
 #include "testcycle/TestCycle.h"
 #include "tracer/Identify.h"
@@ -22,6 +30,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +38,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,20 +121,35 @@ struct RunFigures {
     double clockSeconds = 0;  // duration on the clock the station ran on
     double wallSeconds = 0;
     double cpuSeconds = 0;
+    bool fellBack = false;    // fast pacing fell back to standard (an error-log entry)
+    std::vector<SimCradle::WireWrite> writes;  // what the upgrade wrote, in order
 };
 
+bool LogMentions(const std::filesystem::path& folder, const std::string& text) {
+    std::ifstream log(folder / "ErrLog.txt", std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    return content.find(text) != std::string::npos;
+}
+
 // Starts a station on the "needs-upgrade" tracer, identifies it and runs one upgrade click.
-RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const std::string& file) {
+// Each run keeps its error log in a folder of its own under `folder`.
+RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const std::string& file,
+                      Pacing pacing) {
+    static int runs = 0;
+    const std::filesystem::path runFolder = folder / ("run" + std::to_string(++runs));
+    std::filesystem::create_directories(runFolder);
     ClockLocalTime localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
     SimCradle cradle(clock);
     LoadScenario(cradle, "needs-upgrade", localTime.now());
     BenchPanel panel;
-    Station station(clock, panel, localTime, cradle, folder);
+    Station station(clock, panel, localTime, cradle, runFolder);
+    station.transactions.setPacing(pacing);
     TestCycle cycle(station, [] { return 0.5; });
     FirmwareUpgrade upgrade(station, cycle);
     FormLoad(station);
     IdentifyTracer(station);
     panel.fileChoice = file;
+    cradle.clearRecord();
 
     RunFigures r;
     const double clockStart = clock.now();
@@ -136,7 +161,62 @@ RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const s
     r.cpuSeconds = CpuSeconds() - cpuStart;
     r.clockSeconds = clock.now() - clockStart;
     r.loaded = station.window.FirmwareLoaded;
+    r.fellBack = LogMentions(runFolder, "Fast pacing");
+    r.writes = cradle.writes();
     return r;
+}
+
+// The pauses the upgrade prescribes. Within an exchange: the lone lead byte's pause before the
+// frame, and the waits between a frame and the reading of its answer (the tracer backs up its
+// memory; the tracer restarts). Between exchanges: after the "Importing" and "File Imported"
+// lines, after the "verified" and "Re-Booting" lines, and before the test run starts.
+constexpr double LeadBytePause = 0.02;
+constexpr double BackupWait = 2.2;
+constexpr double RebootWait = 5.0;
+constexpr double PausesBetweenExchanges = 0.5 + 1.0 + 1.0 + 1.0 + 0.5;
+constexpr std::uint8_t BackupLetter = 0x62;  // 'b'
+constexpr std::uint8_t RebootLetter = 0x5A;  // 'Z'
+
+struct LimitFigures {
+    double exchangeSeconds = 0;  // the exchanges back to back on the simulated line
+    double totalSeconds = 0;     // with the pauses between exchanges
+    int exchanges = 0;
+};
+
+// The physical limit of an upgrade that wrote `writes`: every frame replayed on the simulated
+// line of a fresh "needs-upgrade" tracer, sent the moment the previous answer has arrived in
+// full, the prescribed waits kept.
+LimitFigures PhysicalLimit(const std::vector<SimCradle::WireWrite>& writes) {
+    VirtualClock unused;
+    SimCradle cradle(unused);
+    LoadScenario(cradle, "needs-upgrade", OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
+    SimByteStream& line = cradle.stream();
+
+    LimitFigures limit;
+    double t = 0.0;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const std::vector<std::uint8_t>& bytes = writes[i].bytes;
+        const double start = t;
+        if (bytes.size() == 1 && i + 1 < writes.size()) {
+            // The lone lead byte: the frame follows after its pause.
+            line.write(t, bytes.data(), bytes.size());
+            t += LeadBytePause;
+            continue;
+        }
+        line.write(t, bytes.data(), bytes.size());
+        // The answer is in when nothing more is on the way.
+        double last = t;
+        for (double due = line.nextDueTime(); std::isfinite(due); due = line.nextDueTime()) {
+            if (!line.takeDue(due).empty()) last = due;
+        }
+        const std::uint8_t letter = bytes.size() > 2 ? bytes[2] : 0;
+        const double wait = letter == BackupLetter ? BackupWait : letter == RebootLetter ? RebootWait : 0.0;
+        t = std::max(last, start + wait);
+        ++limit.exchanges;
+    }
+    limit.exchangeSeconds = t;
+    limit.totalSeconds = t + PausesBetweenExchanges;
+    return limit;
 }
 
 const char* Verdict(bool met) { return met ? "goal met" : "GOAL MISSED"; }
@@ -144,7 +224,7 @@ const char* Verdict(bool met) { return met ? "goal met" : "GOAL MISSED"; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--virtual-only" skips the real-time run (about two minutes).
+    // "--virtual-only" skips the real-time runs (about six minutes).
     const bool virtualOnly = argc > 1 && std::string(argv[1]) == "--virtual-only";
 
     std::string pattern = (std::filesystem::temp_directory_path() / "upgrade-bench-XXXXXX").string();
@@ -157,31 +237,53 @@ int main(int argc, char** argv) {
     const std::string typical = WriteFirmwareFile(folder, 25600);
 
     VirtualClock virtualClock;
-    const RunFigures fast = RunUpgrade(virtualClock, folder, largest);
+    const RunFigures quick = RunUpgrade(virtualClock, folder, largest, Pacing::Standard);
     std::printf("31,872-byte upgrade in virtual time\n");
-    std::printf("  loaded: %s\n", fast.loaded ? "yes" : "NO");
-    std::printf("  virtual duration: %.3f s\n", fast.clockSeconds);
-    std::printf("  real time: %.4f s (goal < 0.5 s: %s)\n", fast.wallSeconds,
-                Verdict(fast.wallSeconds < 0.5));
+    std::printf("  loaded: %s\n", quick.loaded ? "yes" : "NO");
+    std::printf("  virtual duration: %.3f s\n", quick.clockSeconds);
+    std::printf("  real time: %.4f s (goal < 0.5 s: %s)\n", quick.wallSeconds,
+                Verdict(quick.wallSeconds < 0.5));
 
-    VirtualClock referenceClock;
-    const RunFigures reference = RunUpgrade(referenceClock, folder, typical);
-    std::printf("25,600-byte upgrade\n");
-    std::printf("  virtual duration: %.3f s (real time %.4f s)\n", reference.clockSeconds,
-                reference.wallSeconds);
+    VirtualClock standardClock;
+    const RunFigures standard = RunUpgrade(standardClock, folder, typical, Pacing::Standard);
+    VirtualClock fastClock;
+    const RunFigures fast = RunUpgrade(fastClock, folder, typical, Pacing::Fast);
+    const LimitFigures limit = PhysicalLimit(fast.writes);
+    std::printf("25,600-byte upgrade in virtual time (loaded: standard %s, fast %s%s)\n",
+                standard.loaded ? "yes" : "NO", fast.loaded ? "yes" : "NO",
+                fast.fellBack ? ", FAST PACING FELL BACK" : "");
+    std::printf("  standard pacing: %.3f s\n", standard.clockSeconds);
+    std::printf("  fast pacing:     %.3f s\n", fast.clockSeconds);
+    std::printf("  physical limit:  %.3f s (%d exchanges back to back on the simulated line "
+                "%.3f s, pauses between them %.3f s)\n",
+                limit.totalSeconds, limit.exchanges, limit.exchangeSeconds,
+                limit.totalSeconds - limit.exchangeSeconds);
 
-    int status = fast.loaded && reference.loaded ? 0 : 1;
+    int status = quick.loaded && standard.loaded && fast.loaded && !fast.fellBack ? 0 : 1;
     if (!virtualOnly) {
+        std::printf("25,600-byte upgrade at 14400-baud timing on the steady clock\n");
         SteadyClock steadyClock;
-        const RunFigures real = RunUpgrade(steadyClock, folder, typical);
-        const double deviation = (real.wallSeconds - reference.clockSeconds) / reference.clockSeconds;
+        const RunFigures real = RunUpgrade(steadyClock, folder, typical, Pacing::Standard);
+        const double deviation = (real.wallSeconds - standard.clockSeconds) / standard.clockSeconds;
         const double cpuShare = real.cpuSeconds / real.wallSeconds;
-        std::printf("  at 14400-baud timing on the steady clock: loaded %s\n", real.loaded ? "yes" : "NO");
-        std::printf("  wall time: %.3f s, %+.2f %% of the virtual duration (goal within 2 %%: %s)\n",
-                    real.wallSeconds, 100.0 * deviation, Verdict(deviation <= 0.02 && deviation >= -0.02));
-        std::printf("  CPU time: %.3f s, %.3f %% of the wall time (goal < 1 %%: %s)\n",
+        std::printf("  standard pacing: loaded %s, wall time %.3f s\n", real.loaded ? "yes" : "NO",
+                    real.wallSeconds);
+        std::printf("    %+.2f %% of the virtual duration (goal within 2 %%: %s)\n",
+                    100.0 * deviation, Verdict(deviation <= 0.02 && deviation >= -0.02));
+        std::printf("    CPU time: %.3f s, %.3f %% of the wall time (goal < 1 %%: %s)\n",
                     real.cpuSeconds, 100.0 * cpuShare, Verdict(cpuShare < 0.01));
-        if (!real.loaded) status = 1;
+
+        SteadyClock fastSteadyClock;
+        const RunFigures realFast = RunUpgrade(fastSteadyClock, folder, typical, Pacing::Fast);
+        const double ratio = realFast.wallSeconds / limit.totalSeconds;
+        std::printf("  fast pacing: loaded %s%s, wall time %.3f s (CPU %.3f s)\n",
+                    realFast.loaded ? "yes" : "NO", realFast.fellBack ? ", FELL BACK" : "",
+                    realFast.wallSeconds, realFast.cpuSeconds);
+        std::printf("    %.3f times the physical limit of %.3f s (goal at most 1.15: %s); "
+                    "%.2f times faster than standard\n",
+                    ratio, limit.totalSeconds, Verdict(ratio <= 1.15),
+                    real.wallSeconds / realFast.wallSeconds);
+        if (!real.loaded || !realFast.loaded || realFast.fellBack) status = 1;
     }
 
     std::error_code ec;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, only those missing,
-# so that it is quick when everything is present.
+# so that it is quick when everything is present. Given package names, installs just those
+# (when missing) instead. Usage: scripts/setup-debian.sh [package ...]
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   binutils srecord
   xvfb xauth
 )
+if (($#)); then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

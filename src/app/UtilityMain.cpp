@@ -7,6 +7,7 @@
 #include "base/LocalTime.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
+#include "tracer/Station.h"
 
 #include <QApplication>
 
@@ -28,6 +29,7 @@ int main() {
     const std::unique_ptr<FtdiDriver> driver = CreateDriver(settings, log);
 
     TracerWindow window(clock, localTime, *driver, folder, settings.productIdBase);
+    window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show();
     return app.exec();

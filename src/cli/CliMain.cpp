@@ -112,6 +112,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             settings.description = *request.description;
         }
         productIdBase = settings.productIdBase;
+        if (settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
         driver = CreateDriver(settings, settingsLog);
     }
 

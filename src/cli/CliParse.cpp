@@ -19,7 +19,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     app.require_subcommand(0, 1);
 
     std::string port, description, scenario;
-    bool yes = false, no = false, json = false;
+    bool yes = false, no = false, json = false, fast = false;
     auto* portOpt = app.add_option("--port", port, "Use this serial device as the only interface");
     auto* descriptionOpt =
         app.add_option("--description", description, "The description reported for --port");
@@ -27,6 +27,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         app.add_option("--simulate", scenario, "Use the simulated tracer with this scenario");
     app.add_flag("--virtual-time", r.virtualTime,
                  "With --simulate: run in virtual time (waits cost nothing)");
+    app.add_flag("--fast", fast,
+                 "Fast pacing: end each read as soon as the expected answer is complete");
     auto* yesOpt = app.add_flag("--yes", yes, "Answer Yes to every question");
     auto* noOpt = app.add_flag("--no", no, "Answer No to every question");
     yesOpt->excludes(noOpt);
@@ -58,6 +60,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     if (portOpt->count() > 0) r.port = port;
     if (descriptionOpt->count() > 0) r.description = description;
     if (scenarioOpt->count() > 0) r.scenario = scenario;
+    if (fast) r.pacing = Pacing::Fast;
     r.panel.format = json ? ConsolePanel::Format::Json : ConsolePanel::Format::Text;
     r.panel.answer = yes ? ConsolePanel::Answer::Yes
                          : (no ? ConsolePanel::Answer::No : ConsolePanel::Answer::Ask);

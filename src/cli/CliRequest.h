@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ConsolePanel.h"
+#include "link/Pacing.h"
 
 #include <optional>
 #include <string>
@@ -15,5 +16,6 @@ struct CliRequest {
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
     std::string decimalSeparator = ".";   // the locale's, for the readings and the battery figure
+    Pacing pacing = Pacing::Standard;     // --fast, or Pacing=fast in Interface.ini
     ConsolePanel::Options panel;
 };

@@ -93,6 +93,7 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
     Station station(clock, panel, localTime, driver, programFolder, productIdBase);
     station.log.setOpenForms({});
     station.SystemDecimalSeparator = request.decimalSeparator;
+    station.transactions.setPacing(request.pacing);
     panel.useClock(clock);
     // The panel and the real clock outlive this run: what they were given that points into it
     // is taken back on every way out.

@@ -3,6 +3,8 @@
 #include "base/CaughtError.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
+#include "firmware/FirmwareFileCheck.h"
+#include "firmware/HexImport.h"
 #include "firmware/LoadMode.h"
 #include "firmware/LoadNewFirmware.h"
 #include "link/BackupCommand.h"
@@ -29,6 +31,7 @@ const char* const kInvalidTitle = "Error: Invalid File";
 const char* const kBackupFailed = "Tracer memory backup FAILED!  Firmware Load aborted!";
 const char* const kBackupDone = "Tracer memory backup SUCCESSFUL!";
 const char* const kNotLoaded = "Firmware did not load successfully.  Please try again.";
+const char* const kNothingSent = "Nothing was sent to the tracer.";
 const char* const kTestFailed[] = {
     "Tracer did not test successfully after firmware load.",
     "You can manually test the tracer again to see if the new Revsion loaded.",
@@ -88,6 +91,7 @@ void FirmwareUpgrade::Click() {
 void FirmwareUpgrade::ClickSteps() {
     Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
+    station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
     if (reportFollowUpTest_) {
@@ -127,6 +131,16 @@ void FirmwareUpgrade::ClickSteps() {
         return;
     }
 
+    // The whole file is read and checked first: a file that will not be loaded leaves the
+    // tracer as it is.
+    FirmwareImport image;
+    if (!CheckFirmwareFile(station_, fileName_, model, image)) {
+        panel.setText(TextBox::Status, std::string(kNotLoaded) + kLineEnd + kNothingSent);
+        panel.setEnabled(Button::UpgradeFirmware, true);
+        EnableButtons(panel, true);
+        return;
+    }
+
     // The tracer keeps a copy of its memory before anything of the load is sent.
     if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
                            true, false)) {
@@ -138,7 +152,7 @@ void FirmwareUpgrade::ClickSteps() {
     if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
     panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
 
-    LoadNewFirmware(station_, fileName_, model);
+    LoadNewFirmware(station_, image, fileName_, model);
 
     if (station_.window.FirmwareLoaded) {
         Delay(station_.clock, kBeforeTest);

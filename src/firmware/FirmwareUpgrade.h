@@ -16,9 +16,10 @@ public:
     FirmwareUpgrade(const FirmwareUpgrade&) = delete;
     FirmwareUpgrade& operator=(const FirmwareUpgrade&) = delete;
 
-    // Click handler of cmdUpgradeFirmware: file dialog and name check, memory backup, load mode,
-    // the load itself, and the test run that follows a completed load. An unexpected error ends
-    // it through its error exit: logged, Upgrade Firmware enabled, the buttons unlocked.
+    // Click handler of cmdUpgradeFirmware: file dialog and name check, the whole file read and
+    // checked, then (only for a file that will be loaded) memory backup, load mode, the load
+    // itself, and the test run that follows a completed load. An unexpected error ends it
+    // through its error exit: logged, Upgrade Firmware enabled, the buttons unlocked.
     void Click();
 
     // The file the dialog starts from next time (empty before the first choice).

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
-// Import of a firmware file in the Intel HEX layout into one contiguous image. Only data records
-// (record type exactly "00") are used; every other record is skipped, so the image is one run of
-// bytes in a single 64 KB address space. Addresses are kept in their signed 16-bit form (file
-// address 0x8000 is -32768); the upload adds 32,768 to reach the tracer's address.
+// Import of a firmware file in the Intel HEX layout into one contiguous image. The whole file is
+// read and every record checked before the image is handed on, so a damaged file is refused as
+// a whole. Lines end in CR LF, LF or CR alone, mixed as they come; blank lines and a UTF-8
+// byte-order mark at the start are skipped. Only data records are used; every other record is
+// skipped (an extended-address record does not move the image), so the image is one run of bytes
+// in a single 64 KB address space. The file ends with its end-of-file record; only records of
+// other types may follow it. Addresses are kept in their signed 16-bit form (file address 0x8000
+// is -32768); the upload adds 32,768 to reach the tracer's address.
 //
 // Nothing here touches the window or the tracer: the load shows the outcome.
 
@@ -21,16 +25,20 @@ constexpr std::int32_t FillLength = 129;
 constexpr std::int32_t MaximumDataLength = ImageSize - FillLength;  // 31,872
 // A firmware file is at least this long (its size in bytes).
 constexpr std::uintmax_t MinimumFileLength = 25000;
+// Larger files are refused unread: the largest image written one byte a record, with every
+// record on its own line, stays far below this.
+constexpr std::uintmax_t MaximumFileLength = 4u * 1024u * 1024u;
 // ImageStartAddress until the first data record has been read.
 constexpr std::int32_t NoStartAddress = -99;
 }  // namespace hex_import
 
 enum class HexImportOutcome {
     Imported,       // the image is complete, fill included
-    CannotOpen,     // the file could not be opened or its length read (description set)
+    CannotOpen,     // not there, not a regular file, too large or unreadable (description set)
     TooShort,       // shorter than MinimumFileLength; nothing was parsed
     NotContiguous,  // a data record does not start where the previous one ended (line set)
-    Failed,         // a limit was passed or a field is not hexadecimal (description and line set)
+    Failed,         // a damaged record, a limit passed or no end-of-file record (description
+                    // and line set)
 };
 
 struct FirmwareImport {
@@ -47,5 +55,6 @@ struct FirmwareImport {
     std::string errorDescription;  // what went wrong, for CannotOpen and Failed
 };
 
-// Reads the whole file. The file is closed again whatever the outcome.
+// Reads the whole file (only a regular file of at most MaximumFileLength bytes; it is closed
+// again whatever the outcome) and checks it.
 FirmwareImport ImportFirmwareFile(const std::filesystem::path& file);

@@ -10,6 +10,17 @@ const char* const kAbortTitle = "New Firmware Load Abort";
 const char* const kCrLf = "\r\n";
 }  // namespace
 
+void BeginFirmwareLoad(Station& station) {
+    Panel& panel = station.panel;
+    panel.repaintAll();
+    panel.setText(TextBox::Status, "");
+    station.window.BlocksLoaded = 0;
+    station.window.FirmwareLoaded = false;
+    panel.setBusyPointer(true);
+    panel.setResultColour(colours::White);
+    panel.setText(TextBox::Result, "");
+}
+
 void EndFirmwareLoad(Station& station) {
     EnableButtons(station.panel, true);
     station.panel.setBusyPointer(false);

@@ -10,20 +10,11 @@
 #include "firmware/RebootNewFirmware.h"
 #include "tracer/Station.h"
 
-#include <filesystem>
-
 namespace {
 const char* const kCrLf = "\r\n";
-const char* const kInvalidFileTitle = "Error: Invalid File";
-const char* const kTooShortBefore = "File length is to short to be a valid ";
-const char* const kTooShortAfter = " microprocessor firmware file.";
 const char* const kImporting = "Importing and Parsing new Firmware File: ";
 const char* const kFileLength = "New File length: ";
 const char* const kBytes = " bytes.";
-const char* const kNotContiguous = "Data Addresses are not contiguous!  Aborting Load.";
-const char* const kNotContiguousTitle = "Error: Procedure can not yet handle variant addresses.";
-const char* const kNoData =
-    "The file holds no firmware bytes in its data records; nothing was sent to the tracer.";
 const char* const kImported = "File Imported. Total new firmware bytes = ";
 const char* const kBeginUpload = "Begining Firmware Upload";
 const char* const kLoadedBefore = "New ";
@@ -69,15 +60,7 @@ void AppendStatus(Panel& panel, const std::string& text) {
 }
 
 void StartLoad(Station& station) {
-    Panel& panel = station.panel;
-    panel.repaintAll();
-    panel.setText(TextBox::Status, "");
-    station.window.BlocksLoaded = 0;
-    station.window.FirmwareLoaded = false;
-    panel.setBusyPointer(true);
-    panel.setResultColour(colours::White);
-    panel.setText(TextBox::Result, "");
-
+    BeginFirmwareLoad(station);
     PortLineState& lines = station.link.PortLines[0];
     if (!lines.DTR) {
         lines.DTR = true;
@@ -86,48 +69,14 @@ void StartLoad(Station& station) {
     }
 }
 
-// The import phase; true when the image is ready for the upload. Every other outcome has ended
-// the load already.
-bool Import(Station& station, const std::string& fileName, const std::string& modelName,
-            FirmwareImport& image) {
+// The import's report, now that the tracer is ready for the image.
+void ReportImport(Station& station, const FirmwareImport& image, const std::string& fileName) {
     Panel& panel = station.panel;
-    image = ImportFirmwareFile(std::filesystem::u8path(fileName));
-    if (image.outcome == HexImportOutcome::CannotOpen) {
-        AbortFirmwareLoad(station, image.errorDescription);
-        return false;
-    }
-    if (image.outcome == HexImportOutcome::TooShort) {
-        panel.showMessage(kTooShortBefore + modelName + kTooShortAfter, kInvalidFileTitle,
-                          MsgIcon::Critical, MsgButtons::Ok);
-        EndFirmwareLoad(station);
-        return false;
-    }
-
     SetStatus(panel, kImporting + fileName + kCrLf + kFileLength +
                          std::to_string(image.FileLength) + kBytes);
     Delay(station.clock, kAfterImportingLine);
-
-    switch (image.outcome) {
-        case HexImportOutcome::NotContiguous:
-            panel.showMessage(kNotContiguous, kNotContiguousTitle, MsgIcon::Critical,
-                              MsgButtons::Ok);
-            EndFirmwareLoad(station);
-            return false;
-        case HexImportOutcome::Failed:
-            AbortFirmwareLoad(station, image.errorDescription);
-            return false;
-        default:
-            break;
-    }
-    // Without firmware bytes the upload would write a block of fill bytes at a made-up address.
-    if (image.ImageLength == 0) {
-        AbortFirmwareLoad(station, kNoData);
-        return false;
-    }
-
     SetStatus(panel, kImported + std::to_string(image.ImageLength) + kCrLf + kBeginUpload);
     Delay(station.clock, kAfterImportedLine);
-    return true;
 }
 
 void ReportNotVerified(Station& station) {
@@ -155,12 +104,12 @@ void ReportNoReboot(Station& station) {
                             kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
-void LoadSteps(Station& station, const std::string& fileName, const std::string& modelName) {
+
+void LoadSteps(Station& station, const FirmwareImport& image, const std::string& fileName,
+               const std::string& modelName) {
     Panel& panel = station.panel;
     StartLoad(station);
-
-    FirmwareImport image;
-    if (!Import(station, fileName, modelName, image)) return;
+    ReportImport(station, image, fileName);
 
     ProgressHider hideProgress{panel};
     const UploadResult upload = UploadFirmwareBlocks(station, image);
@@ -189,9 +138,10 @@ void LoadSteps(Station& station, const std::string& fileName, const std::string&
 }
 }  // namespace
 
-void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName) {
+void LoadNewFirmware(Station& station, const FirmwareImport& image, const std::string& fileName,
+                     const std::string& modelName) {
     try {
-        LoadSteps(station, fileName, modelName);
+        LoadSteps(station, image, fileName, modelName);
     } catch (...) {
         // The error exit of the load. A failure inside it ends it where it happens: nothing may
         // leave the load.

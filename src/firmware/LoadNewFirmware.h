@@ -3,10 +3,13 @@
 #include <string>
 
 struct Station;
+struct FirmwareImport;
 
-// Loads the firmware file `fileName` into the tracer: import into an image, upload in 64-byte
-// blocks, read-back verification and reboot. The outcome is FirmwareLoaded (True only after a
-// verified load whose reboot was acknowledged); every exit unlocks the buttons and restores the
-// default pointer. `modelName` names the tracer model in the messages. An unexpected error ends
-// the load through its error exit, with the error's description in the box.
-void LoadNewFirmware(Station& station, const std::string& fileName, const std::string& modelName);
+// Loads an image that CheckFirmwareFile accepted from the file `fileName` into the tracer: upload
+// in 64-byte blocks, read-back verification and reboot. The outcome is FirmwareLoaded (True only
+// after a verified load whose reboot was acknowledged); every exit unlocks the buttons and
+// restores the default pointer. `modelName` names the tracer model in the messages. An
+// unexpected error ends the load through its error exit, with the error's description in the
+// box.
+void LoadNewFirmware(Station& station, const FirmwareImport& image, const std::string& fileName,
+                     const std::string& modelName);

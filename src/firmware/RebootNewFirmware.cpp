@@ -36,6 +36,8 @@ bool TryReboot(Station& station) {
     // left to the read.
     station.link.WriteFrame(0, true, false, true);
     Delay(station.clock, kRestartWait);
+    // Read at standard pacing whatever the pacing: the answer has long arrived after the wait,
+    // and only the quiet end shows a byte after "RESET", which makes it no acknowledgement.
     const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, true, true);
     return IsResetAnswer(status, station.buffers);
 }

@@ -26,6 +26,7 @@ constexpr float LineSettle = 0.02f;
 constexpr float RetryWait = 1.0f;
 constexpr float BackupWork = 2.2f;  // the tracer copies its memory meanwhile
 constexpr float AnswerTimeOut = 1.0f;
+constexpr std::int16_t WrongLength = 3;  // the transactions' status for an answer of the wrong length
 
 bool HoldsValidMarker(const FrameBuffers& buf) {
     return buf.RxBuf.size() >= 2 && buf.RxBuf[0] == 'V' &&
@@ -64,9 +65,12 @@ bool MakeOrRestore(Transactions& transactions, bool restore, bool backup) {
         link.WriteFrame(0, true, true, false);
     }
     Delay(transactions.clock(), BackupWork);
-    link.ReadResponse(0, AnswerTimeOut, false, true);
+    const std::int16_t read =
+        link.ReadResponse(0, AnswerTimeOut, false, true, transactions.pacedAnswer(2, false));
     // Any two bytes acknowledge the command; their values carry no meaning.
-    return buf.RxLen == 2;
+    if (buf.RxLen == 2) return true;
+    transactions.fastExchangeFailed("SendBackupCommand", read != 0 ? read : WrongLength);
+    return false;
 }
 }  // namespace
 

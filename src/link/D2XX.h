@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Clock;
@@ -18,6 +19,9 @@ struct PortLineState {
     bool CTS = false;
     bool DSR = false;
 };
+
+// Says whether RxBuf[0 .. RxLen-1] already holds the whole answer a read waits for.
+using AnswerComplete = std::function<bool(const FrameBuffers&)>;
 
 // The link to the interface cradle: the port table, discovery, port set-up, recovery, and the
 // two primitives that move bytes (WriteFrame, ReadResponse). Only slot 0 is ever opened.
@@ -51,8 +55,12 @@ public:
     // Sends TxBuf[0 .. TxLen-1] on slot `index`.
     bool WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
     // Collects the answer into RxBuf/RxLen: 0 answer received, 1 nothing within timeOut,
-    // 2 a driver call failed.
-    std::int16_t ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip);
+    // 2 a driver call failed. Without `complete` the answer ends when the line falls quiet.
+    // With it (fast pacing) the queue is polled in short steps and the read ends as soon as
+    // `complete` accepts the bytes after the echo; an answer it never accepts still ends when
+    // the line falls quiet for as long as without it.
+    std::int16_t ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip,
+                              const AnswerComplete& complete = nullptr);
 
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
@@ -67,9 +75,13 @@ private:
     // One attempt of WriteFrame; False when the attempt failed and recovery may help.
     bool writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
     // The steps of ReadResponse; status as ReadResponse.
-    std::int16_t readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip);
+    std::int16_t readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip,
+                                   const AnswerComplete& complete);
     // Waits between queue polls: the time-out when it is shorter than 0.25 s, else 0.25 s.
     void pollWait(float timeOut);
+    // Fast pacing after a chunk: polls until bytes wait (`waiting` > 0) or the line has been
+    // quiet as long as the standard read would wait; false when a queue query failed.
+    bool awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waiting);
     void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
     // Takes the driver's reason for the open or listing that just failed; clears it (nothing).
     void noteRefusal();

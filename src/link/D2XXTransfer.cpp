@@ -20,6 +20,7 @@ constexpr float LeadBytePause = 0.02f;    // after the lone 0xFF
 constexpr float EchoSettle = 0.03f;       // before the echo is purged
 constexpr float ChunkQuiet = 0.03f;       // after every chunk read
 constexpr float MaxPoll = 0.25f;          // longest poll step while waiting for an answer
+constexpr float FastPoll = 0.002f;        // poll step in fast pacing
 constexpr std::uint32_t MaxChunk = 255;   // bytes per driver read
 constexpr std::size_t ReadBufferSize = 257;
 constexpr std::int32_t Capacity = 256;    // RxBuf grows in steps of this many bytes
@@ -101,15 +102,32 @@ bool D2XX::writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool 
 
 void D2XX::pollWait(float timeOut) { Delay(clock_, timeOut < MaxPoll ? timeOut : MaxPoll); }
 
-std::int16_t D2XX::ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip) {
+bool D2XX::awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waiting) {
+    // The quiet time after which the standard read ends: 0.03 s, and with a time-out once more
+    // the poll wait.
+    const double quiet =
+        static_cast<double>(ChunkQuiet) + (timeOut > 0.0f ? std::min(timeOut, MaxPoll) : 0.0f);
+    const double start = clock_.now();
+    do {
+        Delay(clock_, FastPoll);
+        storeStatus(driver_.FT_GetQueueStatus(handle, waiting));
+        if (FtStatus != 0) return false;
+    } while (waiting == 0 && clock_.now() - start < quiet);
+    return true;
+}
+
+std::int16_t D2XX::ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip,
+                                const AnswerComplete& complete) {
     try {
-        return readResponseSteps(index, timeOut, skipEcho, fastSkip);
+        return readResponseSteps(index, timeOut, skipEcho, fastSkip, complete);
     } catch (const std::exception&) {
         return 2;
     }
 }
 
-std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip) {
+std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip,
+                                     const AnswerComplete& complete) {
+    const bool fast = static_cast<bool>(complete);
     buf_.RxLen = 0;
     buf_.RxBuf.assign(static_cast<std::size_t>(Capacity) + 1, 0);
     std::int32_t mark = Capacity;
@@ -134,7 +152,11 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             if (waiting > 0) break;
             // With no time-out there is nothing to wait for.
             if (timeOut <= 0.0f || clock_.now() - start > timeOut) break;
-            pollWait(timeOut);
+            if (fast) {
+                Delay(clock_, std::min(timeOut, FastPoll));
+            } else {
+                pollWait(timeOut);
+            }
         }
     }
     if (waiting == 0) return 1;
@@ -178,6 +200,12 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             }
         }
 
+        if (fast) {
+            // Bytes still on the way after a complete answer are left to the next write's purge.
+            if (!skipEcho && complete(buf_)) return 0;
+            if (!awaitMoreBytes(handle, timeOut, waiting)) return 2;
+            continue;
+        }
         Delay(clock_, ChunkQuiet);
         if (!query()) return 2;
         if (timeOut > 0.0f && waiting == 0) {

@@ -1,10 +1,12 @@
 #include "link/Transactions.h"
 
 #include "base/Delay.h"
+#include "base/ErrorLog.h"
 #include "link/D2XX.h"
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 namespace {
 constexpr std::uint8_t AlternativeLead = 0x55;  // 'U'
@@ -15,10 +17,23 @@ constexpr std::int64_t PayloadOffset = 6;       // acknowledgements sum the fram
 constexpr std::int32_t ChecksumBytes = 2;
 
 // The three bytes with which a tracer asks for the alternative lead.
-bool IsModeMarker(const FrameBuffers& buf) {
-    return buf.RxLen == 3 && buf.RxBuf.size() >= 3 && buf.RxBuf[0] == 'V' &&
-           buf.RxBuf[1] == 'T' && buf.RxBuf[2] == '5';
+constexpr std::uint8_t ModeMarker[] = {'V', 'T', '5'};
+constexpr std::int32_t ModeMarkerLength = 3;
+
+// Whether the first `count` bytes of RxBuf are the start of the mode marker (all of it at 3).
+bool StartsModeMarker(const FrameBuffers& buf, std::int32_t count) {
+    return count >= 0 && count <= ModeMarkerLength &&
+           buf.RxBuf.size() >= static_cast<std::size_t>(count) &&
+           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, ModeMarker);
 }
+
+bool IsModeMarker(const FrameBuffers& buf) {
+    return buf.RxLen == ModeMarkerLength && StartsModeMarker(buf, ModeMarkerLength);
+}
+
+const char* const LogModule = "Utilities";
+const char* const FallbackBefore = "Fast pacing: exchange failed with status ";
+const char* const FallbackAfter = "; standard pacing for the rest of the operation.";
 }  // namespace
 
 std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begin,
@@ -33,15 +48,40 @@ std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begi
     return sum;
 }
 
-Transactions::Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers)
-    : link_(link), clock_(clock), buf_(buffers) {}
+Transactions::Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers, ErrorLog* log)
+    : link_(link), clock_(clock), buf_(buffers), log_(log) {}
+
+AnswerComplete Transactions::pacedAnswer(std::int64_t length, bool markerPossible) const {
+    if (!fastNow()) return nullptr;
+    return [length, markerPossible](const FrameBuffers& buf) {
+        const std::int32_t count = buf.RxLen;
+        if (markerPossible && StartsModeMarker(buf, count)) {
+            // Still possibly the marker: not over before its third byte, and then only when no
+            // longer answer could begin with these three bytes.
+            return count == ModeMarkerLength && length <= ModeMarkerLength;
+        }
+        return length > 0 && count == length;
+    };
+}
+
+void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status) {
+    if (!fastNow()) return;
+    fellBack_ = true;
+    if (log_ == nullptr) return;
+    log_->LogError(LogModule, procedure, status,
+                   FallbackBefore + std::to_string(status) + FallbackAfter);
+}
 
 namespace {
+// The bytes of a whole answer: E data bytes and the checksum, or the acknowledgement.
+std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
+    return dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
+}
+
 // Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
 // Status 0 or 3, or 2 when the answer cannot hold a checksum at all.
 std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
-    const std::int64_t wanted =
-        dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
+    const std::int64_t wanted = AnswerLength(dataAnswer, expected);
     if (buf.RxLen != wanted) return 3;
     if (buf.RxLen < ChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
         return 2;
@@ -60,6 +100,18 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
 }  // namespace
 
 std::int16_t Transactions::SendCommand(bool dataAnswer) {
+    const std::int16_t status = sendCommandSteps(dataAnswer);
+    if (status != 0) fastExchangeFailed("SendCommand", status);
+    return status;
+}
+
+std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
+    const std::int16_t status = sendCommandLineSteps(dataAnswer, lineState);
+    if (status != 0) fastExchangeFailed("SendCommandLine", status);
+    return status;
+}
+
+std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
     CommFailed = true;
     const std::int32_t expected = buf_.RxLen;
     try {
@@ -83,7 +135,9 @@ std::int16_t Transactions::SendCommand(bool dataAnswer) {
             }
             Delay(clock_, AnswerWait);
 
-            const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, false, true);
+            const std::int16_t read =
+                link_.ReadResponse(0, AnswerTimeOut, false, true,
+                                   pacedAnswer(AnswerLength(dataAnswer, expected), !VT5Mode));
             if (read != 0) {
                 buf_.RxLen = 0;
                 return read;
@@ -104,7 +158,7 @@ std::int16_t Transactions::SendCommand(bool dataAnswer) {
     }
 }
 
-std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
+std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState) {
     CommFailed = true;
     const std::int32_t expected = buf_.RxLen;
     try {
@@ -120,7 +174,8 @@ std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
         link_.WriteFrame(0, true, false, true);
         Delay(clock_, AnswerWait);
 
-        const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, true, lineState);
+        const std::int16_t read = link_.ReadResponse(
+            0, AnswerTimeOut, true, lineState, pacedAnswer(AnswerLength(dataAnswer, expected), false));
         if (read != 0) {
             buf_.RxLen = 0;
             return read;

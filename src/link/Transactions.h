@@ -1,11 +1,13 @@
 #pragma once
 
+#include "link/D2XX.h"
 #include "link/FrameBuffers.h"
+#include "link/Pacing.h"
 
 #include <cstdint>
 
 class Clock;
-class D2XX;
+class ErrorLog;
 
 // 16-bit checksum: the sum of bytes [begin, end) of `bytes`, modulo 65536. An empty or
 // out-of-range part counts as nothing.
@@ -14,9 +16,15 @@ std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begi
 // The command transactions: one frame from TxBuf, one answer into RxBuf, checked for length and
 // checksum. Statuses: 0 success, 1 no answer (or control lines failed), 2 driver failure or
 // internal error, 3 wrong length or checksum mismatch.
+//
+// Pacing: in fast pacing the reads end as soon as the expected answer is complete. The first
+// exchange that fails in fast pacing switches the rest of the operation to standard pacing and
+// writes one entry to the error log; the failed exchange is retried by its caller as always. An
+// operation (Identify, Restore Comm, a test cycle, an upgrade) calls BeginOperation when it
+// starts, which returns to the configured pacing.
 class Transactions {
 public:
-    Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers);
+    Transactions(D2XX& link, Clock& clock, FrameBuffers& buffers, ErrorLog* log = nullptr);
 
     bool CommFailed = false;
     bool VT5Mode = false;
@@ -24,12 +32,34 @@ public:
     std::int16_t SendCommand(bool dataAnswer);
     std::int16_t SendCommandLine(bool dataAnswer, bool lineState);
 
+    // The configured pacing (standard until set).
+    void setPacing(Pacing pacing) { pacing_ = pacing; }
+    Pacing pacing() const { return pacing_; }
+    // Whether reads are fast now: fast pacing configured and no fallback in this operation.
+    bool fastNow() const { return pacing_ == Pacing::Fast && !fellBack_; }
+    // Starts an operation: a fallback of the previous one is forgotten.
+    void BeginOperation() { fellBack_ = false; }
+
+    // How a read waits for an answer of `length` bytes after the echo (or for the three-byte
+    // mode marker when `markerPossible`): nothing in standard pacing, the completeness test in
+    // fast pacing.
+    AnswerComplete pacedAnswer(std::int64_t length, bool markerPossible) const;
+    // An exchange failed (`status` as the transactions'). In fast pacing the rest of the
+    // operation runs at standard pacing, with one error-log entry; otherwise nothing happens.
+    void fastExchangeFailed(const char* procedure, std::int16_t status);
+
     D2XX& link() { return link_; }
     FrameBuffers& buffers() { return buf_; }
     Clock& clock() { return clock_; }
 
 private:
+    std::int16_t sendCommandSteps(bool dataAnswer);
+    std::int16_t sendCommandLineSteps(bool dataAnswer, bool lineState);
+
     D2XX& link_;
     Clock& clock_;
     FrameBuffers& buf_;
+    ErrorLog* log_;
+    Pacing pacing_ = Pacing::Standard;
+    bool fellBack_ = false;
 };

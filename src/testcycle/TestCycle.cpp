@@ -67,6 +67,7 @@ void TestCycle::StartClick() {
     // A cycle-ended handler belongs to the cycle started just before it was installed; a new
     // start drops it.
     cycleEnded_ = nullptr;
+    station_.transactions.BeginOperation();
     OperatorState& w = station_.window;
     Panel& panel = station_.panel;
     try {

@@ -201,9 +201,11 @@ void RestoreCommSteps(Station& station) {
 }  // namespace
 
 void IdentifyTracer(Station& station) {
+    station.transactions.BeginOperation();
     RunWindowHandler(station, IdentifyProcedure, [&] { IdentifySteps(station); });
 }
 
 void RestoreComm(Station& station) {
+    station.transactions.BeginOperation();
     RunWindowHandler(station, RestoreCommProcedure, [&] { RestoreCommSteps(station); });
 }

@@ -41,7 +41,7 @@ struct Station {
           programFolder(programFolder),
           log(programFolder, localTime),
           link(driver, clock, panel, buffers, interfaceProductIdBase),
-          transactions(link, clock, buffers),
+          transactions(link, clock, buffers, &log),
           codecs(buffers, log, SingleByteCodePage, header.Info.HeaderCorrupt) {}
 
     Station(const Station&) = delete;

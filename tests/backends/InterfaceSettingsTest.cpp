@@ -28,6 +28,7 @@ struct SettingsCase {
     std::string description;
     // One fragment per expected log entry, in order.
     std::vector<std::string> logged;
+    Pacing pacing = Pacing::Standard;
 };
 
 class InterfaceSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
@@ -43,6 +44,7 @@ TEST_P(InterfaceSettingsFile, AppliesGoodLinesAndLogsEachBadOne) {
     EXPECT_EQ(s.productIdBase, c.productIdBase);
     EXPECT_EQ(s.port, c.port);
     EXPECT_EQ(s.description, c.description);
+    EXPECT_EQ(s.pacing, c.pacing);
     const std::vector<std::string> errors = capture.errors();
     ASSERT_EQ(errors.size(), c.logged.size()) << capture.text();
     for (std::size_t i = 0; i < errors.size(); ++i) {
@@ -92,6 +94,11 @@ const SettingsCase Cases[] = {
     {"UnknownKeyAndBadSection",
      "[Interface]\nBaud=9600\n[Interface\nPort=COM9\n", Driver::Auto, 0x6001, "COM9", "",
      {"unknown key \"Baud\"", "malformed section header \"[Interface\""}},
+    {"PacingAnyCaseLastOneApplies", "[Interface]\nPacing=standard\nPACING = Fast\n", Driver::Auto,
+     0x6001, "", "", {}, Pacing::Fast},
+    {"UnknownPacingKeepsTheEarlierValue", "[Interface]\nPacing=fast\nPacing=quick\nPacing=\n",
+     Driver::Auto, 0x6001, "", "",
+     {"invalid Pacing \"quick\" (standard or fast)", "invalid Pacing \"\""}, Pacing::Fast},
     {"KeyBeforeAnySection", "Driver=serial\n[Interface]\nPort=COM2\n", Driver::Auto, 0x6001,
      "COM2", "", {"\"Driver=serial\" is outside the [Interface] section"}},
     {"ControlCharactersRefusedAndQuotedVisibly",

@@ -72,6 +72,26 @@ TEST(CliPort, AnInterfaceHeldByAnotherProgramEndsWithStatusFour) {
     }
 }
 
+TEST(CliPort, PacingFromTheSettingsFileReachesTheLink) {
+    VirtualClock idle;
+    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
+    SimCradle cradle(idle);
+    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
+    cradle.garbleAnswers(1);  // the first header read fails; Identify tries once more
+    PtyCradleRig rig(cradle.stream());
+    ASSERT_TRUE(rig.ok());
+
+    TempFolder folder;
+    folder.write("Interface.ini", "[Interface]\nPacing=fast\n");
+    std::ostringstream out, err;
+    std::istringstream in;
+    int status = CliMain({"--port", rig.port(), "identify"}, out, err, in, folder.path());
+
+    EXPECT_EQ(status, 0) << out.str() << err.str();
+    const std::string log = folder.read("ErrLog.txt");
+    EXPECT_NE(log.find("Fast pacing: exchange failed with status 3"), std::string::npos) << log;
+}
+
 TEST(CliPort, APortThatCannotBeOpenedMeansNoInterface) {
     TempFolder folder;
     std::ostringstream out, err;

@@ -170,6 +170,27 @@ TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
     EXPECT_EQ(events[events.size() - 2]["text"], "PASS");
 }
 
+TEST_F(CliTest, FastPacingFallsBackOnTheFirstFailedExchangeWithOneLogEntry) {
+    // The log download of this tracer always fails its checksum.
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "--fast" : "standard");
+        TempFolder here;
+        std::vector<std::string> args = {"--simulate", "garbled-download", "--virtual-time", "test"};
+        if (fast) args.insert(args.begin(), "--fast");
+        auto run = RunCli(here, args);
+        EXPECT_EQ(run.status, 1) << run.out;
+        // The download is tried twice; only the first failure is logged.
+        const std::string log = here.read("ErrLog.txt");
+        std::size_t entries = 0;
+        for (auto at = log.find("Fast pacing"); at != std::string::npos;
+             at = log.find("Fast pacing", at + 1)) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, fast ? 1u : 0u) << log;
+        EXPECT_EQ(Contains(log, "exchange failed with status 3"), fast) << log;
+    }
+}
+
 TEST_F(CliTest, UpgradeWithAFileOfTheWrongNameIsRefused) {
     auto file = folder.write("firmware.bin", std::string(30000, 'x'));
     auto run = RunCli(folder, {"--simulate", "needs-upgrade", "--virtual-time", "upgrade",

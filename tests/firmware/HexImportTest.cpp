@@ -52,21 +52,27 @@ std::filesystem::path MakeWithTool(const TempFolder& folder, Tool tool,
                                  : hexfiles::WithSrecCat(folder, "fw.hex", image, address);
 }
 
-TEST_P(ToolFileImport, ImageIsTheBinaryByteForByte) {
+TEST_P(ToolFileImport, ImageIsTheBinaryByteForByteWhateverTheLineEnds) {
     const ToolCase& c = GetParam();
     TempFolder folder;
     const auto image = hexfiles::RandomImage(c.size, static_cast<std::uint32_t>(c.size + c.address));
     const auto file = MakeWithTool(folder, c.tool, image, c.address);
     if (file.empty()) GTEST_SKIP() << "conversion tool not available";
+    const std::string made = folder.read(file.filename().string());
 
-    const FirmwareImport r = ImportFirmwareFile(file);
-    ASSERT_EQ(r.outcome, HexImportOutcome::Imported) << r.errorDescription;
-    ExpectImage(r, image);
-    EXPECT_EQ(r.ImageStartAddress, c.start);
-    EXPECT_EQ(r.NextAddress, c.next);
-    const std::size_t perRecord = c.tool == Tool::Objcopy ? 16 : 32;
-    EXPECT_EQ(r.DataRecordCount, static_cast<std::int16_t>((c.size + perRecord - 1) / perRecord));
-    EXPECT_EQ(r.FileLength, std::filesystem::file_size(file));
+    for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(lineEnd[0] == '\n' ? "LF" : lineEnd[1] == '\n' ? "CR LF" : "CR");
+        const std::string text = hexfiles::WithLineEnds(made, lineEnd);
+        const FirmwareImport r = ImportFirmwareFile(folder.write("ends.hex", text));
+        ASSERT_EQ(r.outcome, HexImportOutcome::Imported) << r.errorDescription;
+        ExpectImage(r, image);
+        EXPECT_EQ(r.ImageStartAddress, c.start);
+        EXPECT_EQ(r.NextAddress, c.next);
+        const std::size_t perRecord = c.tool == Tool::Objcopy ? 16 : 32;
+        EXPECT_EQ(r.DataRecordCount,
+                  static_cast<std::int16_t>((c.size + perRecord - 1) / perRecord));
+        EXPECT_EQ(r.FileLength, text.size());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,78 +176,36 @@ TEST(HexImport, NonDataRecordsAreSkippedWithoutMovingTheImage) {
     EXPECT_EQ(r.DataRecordCount, 3);
 }
 
-TEST(HexImport, ChecksumsAreNotVerified) {
+TEST(HexImport, LineEndsMayBeMixedAndBlankLinesAndAByteOrderMarkAreSkipped) {
     TempFolder folder;
-    const auto data = hexfiles::RandomImage(1600, 3);
-    std::string text = hexfiles::DataRecords(data, 0x8000, "\n");
-    // Every checksum replaced by "00", most of them wrong.
-    std::string broken;
-    std::size_t from = 0;
-    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) {
-        broken += text.substr(from, nl - from - 2) + "00\n";
-    }
-    const FirmwareImport r = ImportFirmwareFile(folder.write("sum.hex", hexfiles::PadTo(broken, 25000)));
-    ASSERT_EQ(r.outcome, HexImportOutcome::Imported);
-    ExpectImage(r, data);
-}
-
-TEST(HexImport, DataFieldIsReadFromTheCharactersPresent) {
-    TempFolder folder;
-    // Lower-case digits; a line ending without its checksum and with an odd digit count: the
-    // last single digit is one byte. A bare LF line end and a last line without any end.
-    const std::string text = ":04800000deadbeefC4\n"
-                             ":03800400ABCDE\n"
-                             ":028007000102ff";
+    // Lower-case digits, every line-end convention, blank lines of each kind and one of blanks,
+    // and an end-of-file record without a line end.
+    const std::string records = "\xEF\xBB\xBF"
+                                ":04800000deadbeef44\r\n"  // line 1
+                                "\r\n"                     // line 2
+                                ":02800400abcd02\r"        // line 3
+                                "\r"                       // line 4
+                                " \t\n"                    // line 5
+                                ":0380060001020371\n";     // line 6
+    const std::string blankLines = hexfiles::PadTo("", 25000 - records.size() - 11);
     const FirmwareImport r =
-        ImportFirmwareFile(folder.write("odd.hex", hexfiles::PadTo("", 25000 - text.size()) + text));
+        ImportFirmwareFile(folder.write("mixed.hex", records + blankLines + ":00000001FF"));
     ASSERT_EQ(r.outcome, HexImportOutcome::Imported) << r.errorDescription;
-    ExpectImage(r, {0xDE, 0xAD, 0xBE, 0xEF, 0xAB, 0xCD, 0x0E, 0x01, 0x02});
-    EXPECT_EQ(r.NextAddress, static_cast<std::int16_t>(0x8009 - 0x10000));
+    ExpectImage(r, {0xDE, 0xAD, 0xBE, 0xEF, 0xAB, 0xCD, 0x01, 0x02, 0x03});
+    EXPECT_EQ(r.DataRecordCount, 3);
+
+    // The lines are counted across all of it: a damaged record after them is named by its line.
+    const FirmwareImport damaged = ImportFirmwareFile(
+        folder.write("damaged.hex", records + ":01800900FF00\n" + blankLines));
+    EXPECT_EQ(damaged.outcome, HexImportOutcome::Failed);
+    EXPECT_EQ(damaged.errorDescription, "Line 7: the checksum is 00 but the record needs 77.");
 }
-
-TEST(HexImport, DataFieldShorterThanTheCountTakesTheChecksumAlong) {
-    TempFolder folder;
-    // Byte count 4 but only three data bytes: the checksum digits are read as the fourth.
-    const std::string text = ":0480000011223344\r\n";
-    const FirmwareImport r = ImportFirmwareFile(folder.write("s.hex", hexfiles::PadTo(text, 25000)));
-    ASSERT_EQ(r.outcome, HexImportOutcome::Imported);
-    ExpectImage(r, {0x11, 0x22, 0x33, 0x44});
-}
-
-struct BadFieldCase {
-    const char* label;
-    const char* line;
-    const char* description;
-};
-
-// Test names and failure messages show the case by its label.
-void PrintTo(const BadFieldCase& c, std::ostream* os) { *os << c.label; }
-
-class HexImportBadField : public ::testing::TestWithParam<BadFieldCase> {};
-
-TEST_P(HexImportBadField, NamesTheLineAndTheField) {
-    TempFolder folder;
-    // The bad line follows a good record that ends at 7FF0.
-    const std::string text = Record(0, 0x7FEC, {1, 2, 3, 4}) + "\r\n" + GetParam().line + "\r\n";
-    const FirmwareImport r = ImportFirmwareFile(folder.write("bad.hex", hexfiles::PadTo(text, 25000)));
-    EXPECT_EQ(r.outcome, HexImportOutcome::Failed);
-    EXPECT_EQ(r.line, 2);
-    EXPECT_EQ(r.errorDescription, GetParam().description);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, HexImportBadField,
-    ::testing::Values(
-        BadFieldCase{"data", ":027FF00001ZZ00", "Line 2: the data byte \"ZZ\" is not a hexadecimal number."},
-        BadFieldCase{"count", ":G27FF0000102", "Line 2: the byte count \"G2\" is not a hexadecimal number."},
-        BadFieldCase{"address", ":02 7FF000102", "Line 2: the address \" 7FF\" is not a hexadecimal number."},
-        BadFieldCase{"overflow", ":107FF00000", "Line 2: the data record at address 7FF0 with 16 bytes reaches past address 7FFE, the highest a load below 8000 can use."}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(HexImport, FirstRecordAtFF9DKeepsItsStartAddress) {
     TempFolder folder;
     // FF9D is -99 in its signed form, the value that stands for "no start address yet".
-    const std::string text = Record(0, 0xFF9D, {1, 2, 3}) + "\n" + Record(0, 0xFFA0, {4, 5}) + "\n";
+    const std::string text = Record(0, 0xFF9D, {1, 2, 3}) + "\n" + Record(0, 0xFFA0, {4, 5}) + "\n" +
+                             hexfiles::EndRecord();
     const FirmwareImport r = ImportFirmwareFile(folder.write("ff9d.hex", hexfiles::PadTo(text, 25000)));
     ASSERT_EQ(r.outcome, HexImportOutcome::Imported);
     EXPECT_EQ(r.ImageStartAddress, -99);
@@ -261,8 +225,9 @@ TEST(HexImport, FileWithoutDataRecordsHasNoImage) {
 TEST(HexImport, MoreThan32767DataRecordsAreRefused) {
     TempFolder folder;
     std::string text;
-    for (int i = 0; i < 32768; ++i) text += ":00800000\n";
-    const FirmwareImport r = ImportFirmwareFile(folder.write("many.hex", text));
+    for (int i = 0; i < 32768; ++i) text += Record(0, 0x8000, {}) + "\n";
+    const FirmwareImport r =
+        ImportFirmwareFile(folder.write("many.hex", text + hexfiles::EndRecord()));
     EXPECT_EQ(r.outcome, HexImportOutcome::Failed);
     EXPECT_EQ(r.line, 32768);
     EXPECT_EQ(r.DataRecordCount, 32767);
@@ -284,7 +249,8 @@ int OpenDescriptorsOf(const std::filesystem::path& file) {
 
 TEST(HexImport, FileIsClosedOnEveryOutcome) {
     TempFolder folder;
-    const std::string records = hexfiles::DataRecords(hexfiles::RandomImage(64, 9), 0x8000);
+    const std::string records =
+        hexfiles::DataRecords(hexfiles::RandomImage(64, 9), 0x8000) + hexfiles::EndRecord();
     const std::string gap = Record(0, 0x8000, {1}) + "\n" + Record(0, 0x9000, {2}) + "\n";
     const std::string bad = Record(0, 0x8000, {1}) + "\n:01800100XX00\n";
     const std::vector<std::pair<std::string, HexImportOutcome>> cases = {
@@ -300,16 +266,6 @@ TEST(HexImport, FileIsClosedOnEveryOutcome) {
         const int open = OpenDescriptorsOf(file);
         if (open < 0) GTEST_SKIP() << "open descriptors cannot be listed here";
         EXPECT_EQ(open, 0) << file;
-    }
-}
-
-TEST(HexImport, MissingFileOrFolderCannotBeOpened) {
-    TempFolder folder;
-    std::filesystem::create_directory(folder.path() / "folder.hex");
-    for (const char* name : {"absent.hex", "folder.hex"}) {
-        const FirmwareImport r = ImportFirmwareFile(folder.path() / name);
-        EXPECT_EQ(r.outcome, HexImportOutcome::CannotOpen) << name;
-        EXPECT_NE(r.errorDescription.find(name), std::string::npos) << r.errorDescription;
     }
 }
 

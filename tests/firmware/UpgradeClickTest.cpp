@@ -1,6 +1,7 @@
 #include "firmware/FirmwareFrames.h"
 #include "support/HexFiles.h"
 #include "firmware/UpgradeFixture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,10 @@
 #include <stdexcept>
 
 #include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -57,7 +62,7 @@ class NameCheck : public UpgradeFixture, public ::testing::WithParamInterface<Na
 
 TEST_P(NameCheck, OnlyHexNamesReachTheTracer) {
     const NameCase& c = GetParam();
-    // No such file: an accepted name goes on to the backup and then fails to open.
+    // No such file: an accepted name goes on to the file's check, which refuses it.
     choose((sim.folder.path() / c.name).string());
     if (std::string(c.name).size() < 4) choose(c.name);
 
@@ -65,11 +70,10 @@ TEST_P(NameCheck, OnlyHexNamesReachTheTracer) {
 
     ExpectIdleButtons(sim.panel);
     if (c.accepted) {
-        EXPECT_EQ(frames('b').size(), 1u);
         ASSERT_EQ(sim.panel.messages.size(), 1u);
         EXPECT_EQ(sim.panel.messages[0].title, "New Firmware Load Abort");
-        EXPECT_NE(sim.panel.messages[0].text.find("could not be opened"), std::string::npos);
-        expectLoadFailedState();
+        EXPECT_NE(sim.panel.messages[0].text.find("does not exist"), std::string::npos);
+        expectFileRefusedState();
     } else {
         EXPECT_TRUE(sim.cradle.writes().empty());
         ASSERT_EQ(sim.panel.messages.size(), 1u);
@@ -126,12 +130,13 @@ TEST_F(UpgradeFixture, ImportReportsTheFileBeforeTheUpload) {
     EXPECT_TRUE(sim.station.window.FirmwareLoaded);
 }
 
-// Files that end the load before any block is sent.
+// Files refused before anything reaches the tracer: read whole and checked first.
 struct RefusedFileCase {
     const char* label;
-    std::function<std::string()> content;
+    // Makes the file the operator chooses in `folder`.
+    std::function<std::filesystem::path(const TempFolder& folder)> make;
     const char* title;
-    const char* text;
+    std::string text;  // "{file}" stands for the chosen file's name
 };
 
 // Test names and failure messages show the case by its label.
@@ -139,58 +144,148 @@ void PrintTo(const RefusedFileCase& c, std::ostream* os) { *os << c.label; }
 
 class RefusedFile : public UpgradeFixture, public ::testing::WithParamInterface<RefusedFileCase> {};
 
-TEST_P(RefusedFile, EndsTheLoadWithoutABlock) {
+TEST_P(RefusedFile, LeavesTheTracerUntouched) {
     const RefusedFileCase& c = GetParam();
-    choose(sim.folder.write("firmware.hex", c.content()).string());
-    // Left from an earlier load; every load starts without it.
+    const std::string file = c.make(sim.folder).string();
+    choose(file);
+    // Left from an earlier load; a refused file does not leave it either.
     sim.station.window.FirmwareLoaded = true;
 
     upgrade.Click();
 
-    EXPECT_EQ(frames('b').size(), 1u);  // the backup came first
-    EXPECT_EQ(frames('Q').size(), 1u);
-    EXPECT_TRUE(frames('W').empty());
+    // No frame, no control line, no driver call at all.
+    EXPECT_EQ(sim.cradle.totalCalls(), 0);
+    EXPECT_TRUE(sim.cradle.writes().empty());
     ASSERT_EQ(sim.panel.messages.size(), 1u);
     EXPECT_EQ(sim.panel.messages[0].title, c.title);
-    EXPECT_EQ(sim.panel.messages[0].text, c.text);
+    std::string text = c.text;
+    const std::size_t at = text.find("{file}");
+    if (at != std::string::npos) text.replace(at, 6, file);
+    EXPECT_EQ(sim.panel.messages[0].text, text);
     EXPECT_EQ(sim.panel.messages[0].icon, MsgIcon::Critical);
-    // The serial number is shown before the load begins.
-    EXPECT_EQ(sim.panel.textHistory[TextBox::SN],
-              std::vector<std::string>{sim.station.window.SavedSerialNumber});
-    expectLoadFailedState();
+    EXPECT_TRUE(sim.panel.textHistory[TextBox::SN].empty());
+    expectFileRefusedState();
 }
 
+std::filesystem::path Write(const TempFolder& folder, const std::string& content) {
+    return folder.write("firmware.hex", content);
+}
+
+// Data records of 16 bytes from 0x8000, CR LF ends, then the end-of-file record.
 std::string Records(std::size_t size) {
     return hexfiles::DataRecords(hexfiles::RandomImage(size, 3), 0x8000) + hexfiles::EndRecord();
+}
+
+// `lines` data records of 16 bytes from 0x8000, each ended with CR LF.
+std::string GoodLines(std::size_t lines) {
+    return hexfiles::DataRecords(hexfiles::RandomImage(16 * lines, 4), 0x8000);
+}
+
+// The firmware file: `text`, lengthened to the shortest length accepted.
+std::function<std::filesystem::path(const TempFolder&)> File(std::string text) {
+    return [text](const TempFolder& folder) { return Write(folder, hexfiles::PadTo(text, 25000)); };
+}
+
+// Its checksum should be 41.
+const char* const kChecksumWrong = ":018000003E3F\r\n";
+
+const char* const kAbortTitle = "New Firmware Load Abort";
+
+// The text of the load's error exit with `description`.
+std::string Aborted(const std::string& description) {
+    return "Load New Firmware code procedure aborted.\r\n" + description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFile,
     ::testing::Values(
-        RefusedFileCase{"too_short", [] { return hexfiles::PadTo(Records(640), 24999); },
+        // What the load refused before, now without the backup and the load mode.
+        RefusedFileCase{"too_short",
+                        [](const TempFolder& f) { return Write(f, hexfiles::PadTo(Records(640), 24999)); },
                         kInvalidTitle,
                         "File length is to short to be a valid VANTO microprocessor firmware file."},
         RefusedFileCase{"not_contiguous",
-                        [] {
-                            return hexfiles::PadTo(hexfiles::Record(0, 0x8000, {1, 2}) + "\n" +
-                                                       hexfiles::Record(0, 0x8004, {3}) + "\n",
-                                                   25000);
-                        },
+                        File(hexfiles::Record(0, 0x8000, {1, 2}) + "\n" +
+                             hexfiles::Record(0, 0x8004, {3}) + "\n" + hexfiles::EndRecord()),
                         "Error: Procedure can not yet handle variant addresses.",
                         "Data Addresses are not contiguous!  Aborting Load."},
-        RefusedFileCase{"too_much_data", [] { return Records(31873); }, "New Firmware Load Abort",
-                        "Load New Firmware code procedure aborted.\r\nThe file holds 31873 data "
-                        "bytes; at most 31872 fit in the firmware image."},
-        RefusedFileCase{"no_data_records",
-                        [] { return hexfiles::PadTo(hexfiles::EndRecord(), 26000); },
-                        "New Firmware Load Abort",
-                        "Load New Firmware code procedure aborted.\r\nThe file holds no firmware "
-                        "bytes in its data records; nothing was sent to the tracer."},
-        RefusedFileCase{"bad_digit",
-                        [] { return hexfiles::PadTo(":01800000XY00\n", 25000); },
-                        "New Firmware Load Abort",
-                        "Load New Firmware code procedure aborted.\r\nLine 1: the data byte "
-                        "\"XY\" is not a hexadecimal number."}),
+        RefusedFileCase{"too_much_data", [](const TempFolder& f) { return Write(f, Records(31873)); },
+                        kAbortTitle,
+                        Aborted("The file holds 31873 data bytes; at most 31872 fit in the firmware image.")},
+        RefusedFileCase{"no_data_records", File(hexfiles::EndRecord()), kAbortTitle,
+                        Aborted("The file holds no firmware bytes in its data records.")},
+        // Damaged records, each check once.
+        RefusedFileCase{"no_start_code",
+                        File(GoodLines(1) + hexfiles::Record(0, 0x8010, {1}).substr(1) + "\r\n" +
+                             hexfiles::EndRecord()),
+                        kAbortTitle, Aborted("Line 2: the line does not start with ':', as every record must.")},
+        RefusedFileCase{"not_a_digit", File(GoodLines(1) + ":01801000G1A7\r\n" + hexfiles::EndRecord()),
+                        kAbortTitle,
+                        Aborted("Line 2: the character 'G' at position 10 is not a hexadecimal digit.")},
+        RefusedFileCase{"odd_digit_count",
+                        File(GoodLines(1) + hexfiles::Record(0, 0x8010, {1, 2}) + "0\r\n" +
+                             hexfiles::EndRecord()),
+                        kAbortTitle,
+                        Aborted("Line 2: the record holds an odd number of hexadecimal digits (15).")},
+        RefusedFileCase{"shorter_than_any_record",
+                        File(GoodLines(1) + ":0000\r\n" + hexfiles::EndRecord()), kAbortTitle,
+                        Aborted("Line 2: the record is cut short: it holds 2 bytes, and even an empty "
+                                "record holds 5 (byte count, address, type, checksum).")},
+        RefusedFileCase{"more_data_than_counted",
+                        File(GoodLines(1) + ":0180100001026C\r\n" + hexfiles::EndRecord()),
+                        kAbortTitle,
+                        Aborted("Line 2: the byte count is 1 but the record holds 2 data bytes.")},
+        RefusedFileCase{"wrong_checksum", File(GoodLines(11) + kChecksumWrong + hexfiles::EndRecord()),
+                        kAbortTitle, Aborted("Line 12: the checksum is 3F but the record needs 41.")},
+        RefusedFileCase{"data_after_end_of_file",
+                        File(GoodLines(2) + hexfiles::EndRecord() + GoodLines(1) + hexfiles::EndRecord()),
+                        kAbortTitle,
+                        Aborted("Line 4: a data record follows the end-of-file record of line 3.")},
+        RefusedFileCase{"no_end_of_file_record", File(GoodLines(4)), kAbortTitle,
+                        Aborted("The file ends without an end-of-file record; it may have been cut short.")},
+        // A file that breaks off inside its last record: 750 records, the last without its last
+        // three bytes.
+        RefusedFileCase{"last_record_cut_short",
+                        [](const TempFolder& f) {
+                            const std::string whole = GoodLines(750);
+                            return Write(f, whole.substr(0, whole.size() - 2 - 6));
+                        },
+                        kAbortTitle,
+                        Aborted("Line 750: the byte count is 16 but the record holds 13 data bytes.")},
+        // Lines ended by CR alone are lines too: the damage is named on its own line.
+        RefusedFileCase{"damaged_with_cr_line_ends",
+                        [](const TempFolder& f) {
+                            std::string text = hexfiles::WithLineEnds(
+                                GoodLines(2) + kChecksumWrong + hexfiles::EndRecord(), "\r");
+                            text += std::string(25000 - text.size(), '\r');
+                            return Write(f, text);
+                        },
+                        kAbortTitle, Aborted("Line 3: the checksum is 3F but the record needs 41.")},
+        // Only a regular file of a sensible size is read; nothing else is even opened.
+        RefusedFileCase{"missing", [](const TempFolder& f) { return f.path() / "firmware.hex"; },
+                        kAbortTitle, Aborted("The file {file} does not exist.")},
+        RefusedFileCase{"folder",
+                        [](const TempFolder& f) {
+                            std::filesystem::create_directory(f.path() / "firmware.hex");
+                            return f.path() / "firmware.hex";
+                        },
+                        kAbortTitle, Aborted("The file {file} is not a regular file.")},
+#ifndef _WIN32
+        // Opening a FIFO for reading would wait for a writer for ever.
+        RefusedFileCase{"fifo",
+                        [](const TempFolder& f) {
+                            const auto fifo = f.path() / "firmware.hex";
+                            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                            return fifo;
+                        },
+                        kAbortTitle, Aborted("The file {file} is not a regular file.")},
+#endif
+        RefusedFileCase{"too_large",
+                        [](const TempFolder& f) {
+                            return Write(f, Records(640) + std::string(4 * 1024 * 1024, '\n'));
+                        },
+                        kAbortTitle,
+                        Aborted("The file {file} is too large: a firmware file is at most 4194304 bytes.")}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TracerAddress, IsTheSignedAddressPlus32768WithinSixteenBits) {

@@ -8,6 +8,22 @@
 
 namespace {
 const char* const kNotLoaded = "Firmware did not load successfully.  Please try again.";
+const char* const kNothingSent = "Nothing was sent to the tracer.";
+
+// The window after a load that did not complete, with `status` in the status box.
+void ExpectFailedState(const SimStation& sim, const std::string& status) {
+    const Panel& p = sim.panel;
+    EXPECT_EQ(p.text(TextBox::Status), status);
+    EXPECT_EQ(p.text(TextBox::Result), "");
+    EXPECT_EQ(p.resultColour(), colours::White);
+    EXPECT_TRUE(p.isEnabled(Button::UpgradeFirmware));
+    EXPECT_TRUE(p.isEnabled(Button::Test));
+    EXPECT_TRUE(p.isEnabled(Button::Stop));
+    EXPECT_TRUE(p.isEnabled(Button::Close));
+    EXPECT_FALSE(sim.panel.busy);
+    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.panel.timerEnabled());
+}
 }
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
@@ -68,16 +84,8 @@ std::vector<std::string> UpgradeFixture::progressLines() {
     return lines;
 }
 
-void UpgradeFixture::expectLoadFailedState() {
-    Panel& p = sim.panel;
-    EXPECT_EQ(p.text(TextBox::Status), kNotLoaded);
-    EXPECT_EQ(p.text(TextBox::Result), "");
-    EXPECT_EQ(p.resultColour(), colours::White);
-    EXPECT_TRUE(p.isEnabled(Button::UpgradeFirmware));
-    EXPECT_TRUE(p.isEnabled(Button::Test));
-    EXPECT_TRUE(p.isEnabled(Button::Stop));
-    EXPECT_TRUE(p.isEnabled(Button::Close));
-    EXPECT_FALSE(sim.panel.busy);
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
-    EXPECT_FALSE(sim.panel.timerEnabled());
+void UpgradeFixture::expectLoadFailedState() { ExpectFailedState(sim, kNotLoaded); }
+
+void UpgradeFixture::expectFileRefusedState() {
+    ExpectFailedState(sim, std::string(kNotLoaded) + "\r\n" + kNothingSent);
 }

@@ -38,6 +38,8 @@ protected:
 
     // Checks the window after a load that did not complete.
     void expectLoadFailedState();
+    // Checks the window after a file that was refused before anything was sent.
+    void expectFileRefusedState();
 
     SimStation sim{"needs-upgrade"};
     SimTracer& tracer;

@@ -14,6 +14,7 @@ enum class Tool { Objcopy, SrecCat };
 struct WholeCase {
     const char* label;
     Tool tool;
+    const char* lineEnd;  // the file's line ends rewritten to these; nullptr: as the tool wrote them
     std::uint32_t fileAddress;
     std::size_t size;
     std::uint16_t tracerAddress;  // where the first block goes
@@ -35,9 +36,21 @@ TEST_P(WholeUpgrade, UploadsVerifiesRebootsAndStartsATest) {
                           ? hexfiles::WithObjcopy(sim.folder, "new.hex", image, c.fileAddress)
                           : hexfiles::WithSrecCat(sim.folder, "new.hex", image, c.fileAddress);
     ASSERT_FALSE(file.empty());
+    if (c.lineEnd != nullptr) {
+        const std::string name = file.filename().string();
+        sim.folder.write(name, hexfiles::WithLineEnds(sim.folder.read(name), c.lineEnd));
+    }
     choose(file.string());
 
     upgrade.Click();
+
+    // The frames in order, each by its command letter: backup, load mode, the blocks, the
+    // read-back, the reboot, load mode off; nothing else between them.
+    std::string letters;
+    for (const auto& w : sim.cradle.writes()) {
+        if (w.bytes.size() >= 3 && w.bytes[1] == 0x21) letters += static_cast<char>(w.bytes[2]);
+    }
+    EXPECT_EQ(letters, "bQ" + std::string(static_cast<std::size_t>(c.blocks), 'W') + "RZQ");
 
     // Blocks: one frame each, 64 bytes apart, the image and then the 0xFF fill.
     const auto blocks = frames('W');
@@ -115,14 +128,14 @@ TEST_P(WholeUpgrade, UploadsVerifiesRebootsAndStartsATest) {
 INSTANTIATE_TEST_SUITE_P(
     Images, WholeUpgrade,
     ::testing::Values(
-        WholeCase{"objcopy_25600", Tool::Objcopy, 0x8000, 25600, 0x0000, 401,
+        WholeCase{"objcopy_25600", Tool::Objcopy, nullptr, 0x8000, 25600, 0x0000, 401,
                   "Block Load OK: 25664 of 25600\t100.00 % Complete."},
-        // The last block holds one firmware byte and 63 fill bytes.
-        WholeCase{"srec_25601", Tool::SrecCat, 0x8000, 25601, 0x0000, 401,
+        // The last block holds one firmware byte and 63 fill bytes. Lines ended by CR alone.
+        WholeCase{"srec_25601_cr", Tool::SrecCat, "\r", 0x8000, 25601, 0x0000, 401,
                   "Block Load OK: 25664 of 25601\t100.00 % Complete."},
-        WholeCase{"objcopy_C000", Tool::Objcopy, 0xC000, 16384, 0x4000, 257,
+        WholeCase{"objcopy_C000_lf", Tool::Objcopy, "\n", 0xC000, 16384, 0x4000, 257,
                   "Block Load OK: 16448 of 16384\t100.00 % Complete."},
-        WholeCase{"srec_1000", Tool::SrecCat, 0x1000, 25600, 0x9000, 401,
+        WholeCase{"srec_1000", Tool::SrecCat, nullptr, 0x1000, 25600, 0x9000, 401,
                   "Block Load OK: 25664 of 25600\t100.00 % Complete."}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -97,10 +97,22 @@ std::string DataRecords(const std::vector<std::uint8_t>& image, std::uint16_t ad
 std::string EndRecord(const std::string& lineEnd) { return ":00000001FF" + lineEnd; }
 
 std::string PadTo(std::string content, std::size_t length) {
-    if (content.size() + 2 > length) throw std::runtime_error("content too long to pad");
-    // "; ..." is no record: its type position does not read "00".
-    content += ";" + std::string(length - content.size() - 2, '-') + "\n";
+    if (content.size() > length) throw std::runtime_error("content too long to pad");
+    content += std::string(length - content.size(), '\n');
     return content;
+}
+
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            result += lineEnd;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
 }
 
 }  // namespace hexfiles

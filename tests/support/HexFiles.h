@@ -32,8 +32,10 @@ std::string DataRecords(const std::vector<std::uint8_t>& image, std::uint16_t ad
                         const std::string& lineEnd = "\r\n");
 // The end-of-file record with its line end.
 std::string EndRecord(const std::string& lineEnd = "\r\n");
-// Lengthens `content` to exactly `length` bytes with a line that is not a record (it must be
+// Lengthens `content` to exactly `length` bytes with blank lines (LF) at its end (it must be
 // shorter already).
 std::string PadTo(std::string content, std::size_t length);
+// `text` with every line end (CR LF, LF or CR) replaced by `lineEnd`.
+std::string WithLineEnds(const std::string& text, const std::string& lineEnd);
 
 }  // namespace hexfiles

@@ -73,6 +73,13 @@ std::optional<InterfaceSettings::Driver> ParseDriver(const std::string& text) {
     return std::nullopt;
 }
 
+std::optional<Pacing> ParsePacing(const std::string& text) {
+    const std::string name = Lower(text);
+    if (name == "standard") return Pacing::Standard;
+    if (name == "fast") return Pacing::Fast;
+    return std::nullopt;
+}
+
 // The error log's step number: the line of the file, as far as it fits.
 std::int16_t LineNumber(std::size_t line) {
     return static_cast<std::int16_t>(
@@ -172,8 +179,8 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFold
         }
 
         const std::string name = Lower(key);
-        const bool known = name == "driver" || name == "productidbase" || name == "port" ||
-                           name == "description";
+        const bool known = name == "driver" || name == "productidbase" || name == "pacing" ||
+                           name == "port" || name == "description";
         if (!known) {
             bad.skip(lineNumber, "unknown key " + Quoted(key));
         } else if (HasControlCharacter(value)) {
@@ -190,6 +197,12 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& programFold
                 settings.productIdBase = *base;
             } else {
                 bad.skip(lineNumber, "invalid ProductIdBase " + Quoted(value));
+            }
+        } else if (name == "pacing") {
+            if (const auto pacing = ParsePacing(value)) {
+                settings.pacing = *pacing;
+            } else {
+                bad.skip(lineNumber, "invalid Pacing " + Quoted(value) + " (standard or fast)");
             }
         } else if (name == "port") {
             settings.port = value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/RegularFile.h"
+#include "link/Pacing.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@ struct InterfaceSettings {
     std::uint16_t productIdBase = 0x6001;  // first of the cradles' eight USB product IDs
     std::string port;                      // one serial device listed as the only interface
     std::string description;               // its description (default: the port's name)
+    Pacing pacing = Pacing::Standard;      // how reads end (fast: as soon as the answer is whole)
     // How reading the file went: NotFound means the defaults; any other error also means the
     // defaults, with an error-log entry.
     FileReadError fileError = FileReadError::None;

@@ -1,0 +1,20 @@
+#include "faults/Afterwards.h"
+
+#include "support/SimStation.h"
+#include "tracer/Identify.h"
+
+#include <gtest/gtest.h>
+
+void ExpectUsableAfterwards(SimStation& sim, const std::string& label) {
+    if (!sim.cradle.plugged()) sim.cradle.setPlugged(true);
+    IdentifyTracer(sim.station);
+
+    const std::string result = sim.panel.text(TextBox::Result);
+    EXPECT_TRUE(result == "SUCCESS" || result == "FAIL") << label << ": Identify gave '" << result
+                                                         << "'";
+    EXPECT_TRUE(sim.panel.isEnabled(Button::Stop)) << label;
+    EXPECT_TRUE(sim.panel.isEnabled(Button::Test)) << label;
+    EXPECT_TRUE(sim.panel.isEnabled(Button::Close)) << label;
+    EXPECT_FALSE(sim.panel.busy) << label;
+    EXPECT_FALSE(sim.panel.timerEnabled()) << label;
+}

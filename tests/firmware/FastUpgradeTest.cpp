@@ -1,0 +1,96 @@
+#include "firmware/UpgradeFixture.h"
+#include "support/HexFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ImageSize = 25600;
+constexpr int Blocks = 401;
+// A block needs 0.11 s on the simulated line (the lone 0xFF and its 0.02 s pause, 70 bytes at
+// 1440 a second, the tracer's 0.04 s, two bytes back); a standard read adds about 0.6 s.
+constexpr double FastBlockGap = 0.115;
+constexpr double StandardBlockGap = 0.5;
+
+class FastUpgrade : public UpgradeFixture {
+protected:
+    FastUpgrade() {
+        sim.station.transactions.setPacing(Pacing::Fast);
+        chooseHandMadeFile(image, 0x8000);
+    }
+
+    int fallbackEntries() const {
+        const std::string log = sim.folder.read("ErrLog.txt");
+        int count = 0;
+        for (auto at = log.find("Fast pacing"); at != std::string::npos;
+             at = log.find("Fast pacing", at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // The data bytes of the block frames, concatenated.
+    std::vector<std::uint8_t> blockData(const std::vector<SimCradle::WireWrite>& blocks) const {
+        std::vector<std::uint8_t> sent;
+        for (const auto& b : blocks) sent.insert(sent.end(), b.bytes.begin() + 6, b.bytes.end());
+        return sent;
+    }
+
+    std::vector<std::uint8_t> imageWithFill() const {
+        std::vector<std::uint8_t> expected = image;
+        expected.resize(static_cast<std::size_t>(Blocks) * 64, 0xFF);
+        return expected;
+    }
+
+    const std::vector<std::uint8_t> image = hexfiles::RandomImage(ImageSize, 18);
+};
+
+TEST_F(FastUpgrade, UploadsByteForByteAtTheSpeedOfTheLine) {
+    upgrade.Click();
+
+    EXPECT_TRUE(sim.station.window.FirmwareLoaded) << sim.panel.text(TextBox::Status);
+    const auto blocks = frames('W');
+    ASSERT_EQ(static_cast<int>(blocks.size()), Blocks);
+    EXPECT_EQ(blockData(blocks), imageWithFill());
+    EXPECT_EQ(tracerFirmware(0x0000, ImageSize), image);
+    EXPECT_EQ(frames('R').size(), 1u);
+    EXPECT_EQ(frames('Z').size(), 1u);
+    EXPECT_EQ(fallbackEntries(), 0);
+    for (std::size_t k = 1; k < blocks.size(); ++k) {
+        ASSERT_LT(blocks[k].time - blocks[k - 1].time, FastBlockGap) << "block " << k;
+    }
+}
+
+TEST_F(FastUpgrade, AFailedBlockFallsBackToStandardAndTheLoadStillCompletes) {
+    constexpr std::size_t Failing = 10;
+    tracer.leaveBlockUnacknowledged(static_cast<int>(Failing), 1);
+
+    upgrade.Click();
+
+    EXPECT_TRUE(sim.station.window.FirmwareLoaded) << sim.panel.text(TextBox::Status);
+    EXPECT_EQ(tracerFirmware(0x0000, ImageSize), image);
+    EXPECT_EQ(fallbackEntries(), 1) << sim.folder.read("ErrLog.txt");
+
+    // The failed block went once more after 1.5 s, as in standard pacing.
+    auto blocks = frames('W');
+    ASSERT_EQ(static_cast<int>(blocks.size()), Blocks + 1);
+    EXPECT_EQ(blocks[Failing + 1].bytes, blocks[Failing].bytes);
+    EXPECT_GE(blocks[Failing + 1].time - blocks[Failing].time, 1.5);
+    for (std::size_t k = 1; k <= Failing; ++k) {
+        ASSERT_LT(blocks[k].time - blocks[k - 1].time, FastBlockGap) << "block " << k;
+    }
+    // From the retry on, the rest of the upgrade runs at standard pacing.
+    for (std::size_t k = Failing + 2; k < blocks.size(); ++k) {
+        ASSERT_GT(blocks[k].time - blocks[k - 1].time, StandardBlockGap) << "block " << k;
+    }
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(Failing));
+    EXPECT_EQ(blockData(blocks), imageWithFill());
+
+    // The test run that follows the load is the next operation: it starts fast again.
+    EXPECT_TRUE(sim.station.transactions.fastNow());
+}
+
+}  // namespace
