@@ -5,6 +5,7 @@
 #include "app/TracerWindow.h"
 #include "base/Delay.h"
 #include "base/LocalTime.h"
+#include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 

@@ -1,9 +1,11 @@
 // ReadResponse on any stream of bytes arriving in chunks of any size at any moments: echo
 // skipping on or off, the fast skip, any frame length and read time-out, a driver call that
-// fails at some moment and a driver that reports more bytes than it delivered.
+// fails at some moment, a driver that reports more bytes than it delivered, and fast pacing
+// waiting for an answer of any length.
 //
 // Input: frame length (2 bytes), time-out choice, the two skip flags, the failing call and its
-// moment, the over-report, then chunks of (gap in ms, length, bytes) until the input ends.
+// moment, the over-report, the answer length awaited in fast pacing (0: standard pacing), then
+// chunks of (gap in ms, length, bytes) until the input ends.
 
 #include "FuzzSupport.h"
 #include "base/VirtualClock.h"
@@ -21,7 +23,7 @@
 namespace {
 // The read time-outs the callers use, and the edge values.
 constexpr float kTimeOuts[] = {0.0f, 0.02f, 0.25f, 1.0f, 10.0f};
-const char* const kFailingCalls[] = {"FT_GetQueueStatus", "FT_Read"};
+constexpr DriverCall kFailingCalls[] = {DriverCall::GetQueueStatus, DriverCall::Read};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clock.schedule(failureAt, [&driver, failure] { driver.failCall(kFailingCalls[failure], 1); });
     }
     driver.overreport = in.ConsumeIntegralInRange<std::uint32_t>(0, 7) == 7 ? 1 : 0;
+    const auto awaited = in.ConsumeIntegralInRange<std::int32_t>(0, 300);
+    AnswerComplete complete;
+    if (awaited > 0) complete = [awaited](const FrameBuffers& b) { return b.RxLen == awaited; };
 
     // The stream, and how much of it has reached the receive queue.
     std::vector<std::uint8_t> stream;
@@ -61,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clock.schedule(at, [&arrived, total] { arrived = total; });
     }
 
-    const std::int16_t status = link.ReadResponse(0, timeOut, skipEcho, fastSkip);
+    const std::int16_t status = link.ReadResponse(0, timeOut, skipEcho, fastSkip, complete);
     FUZZ_CHECK(status == 0 || status == 1 || status == 2);
     FUZZ_CHECK(buffers.RxLen >= 0 && static_cast<std::size_t>(buffers.RxLen) < buffers.RxBuf.size());
     if (status == 1) FUZZ_CHECK(buffers.RxLen == 0);

@@ -11,9 +11,11 @@
 
 namespace {
 // The driver calls a knob can make fail.
-const char* const kCalls[] = {"FT_GetQueueStatus", "FT_Read",  "FT_Write",
-                              "FT_Purge",          "FT_Open",  "FT_ListDevicesCount",
-                              "FT_SetBaudRate",    "FT_SetDtr", "FT_GetModemStatus"};
+constexpr DriverCall kCalls[] = {DriverCall::GetQueueStatus, DriverCall::Read,
+                                 DriverCall::Write,          DriverCall::Purge,
+                                 DriverCall::Open,           DriverCall::ListDevicesCount,
+                                 DriverCall::SetBaudRate,    DriverCall::SetDtr,
+                                 DriverCall::GetModemStatus};
 
 enum Knob : std::uint8_t {
     Drop,

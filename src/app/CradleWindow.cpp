@@ -17,15 +17,6 @@
 
 namespace {
 enum Fault { Drop, DelayAnswer, Garble, Truncate, FailCall, UnplugAfterFrames };
-
-// The driver calls a fault can make fail.
-const char* const DriverCalls[] = {
-    "FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open",      "FT_Close",
-    "FT_SetBaudRate",      "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
-    "FT_ClrDtr",           "FT_SetRts",            "FT_ClrRts",    "FT_GetModemStatus",
-    "FT_GetQueueStatus",   "FT_Purge",             "FT_Read",      "FT_Write",
-    "FT_Reload",           "FT_Rescan",
-};
 }  // namespace
 
 CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent)
@@ -76,7 +67,9 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     fault_->addItem("unplug after the next frames", UnplugAfterFrames);
     call_ = new QComboBox(faultBox);
     call_->setObjectName("faultCall");
-    for (const char* call : DriverCalls) call_->addItem(call);
+    for (DriverCall call : kDriverCalls) {
+        call_->addItem(DriverCallName(call), static_cast<int>(call));
+    }
     count_ = new QSpinBox(faultBox);
     count_->setObjectName("faultCount");
     count_->setRange(1, 1000);
@@ -128,7 +121,7 @@ void CradleWindow::armFault() {
         case Garble: cradle_.garbleAnswers(count); break;
         case Truncate: cradle_.truncateAnswers(count); break;
         case FailCall:
-            cradle_.failCall(call_->currentText().toStdString(), count);
+            cradle_.failCall(static_cast<DriverCall>(call_->currentData().toInt()), count);
             showState(QString("Armed: %1 fails the next %2 time(s).")
                           .arg(call_->currentText())
                           .arg(count));

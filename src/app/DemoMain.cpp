@@ -2,10 +2,11 @@
 // beside it to change the tracer, unplug the interface and arm faults.
 
 #include "app/CradleWindow.h"
-#include "app/ProgramFolder.h"
 #include "app/QtClock.h"
 #include "app/TracerWindow.h"
 #include "base/LocalTime.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 

@@ -1,10 +1,10 @@
 #include "app/QtPanel.h"
 
 #include "app/FileDialogSetup.h"
+#include "base/LineEnd.h"
 #include "base/VirtualClock.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -23,7 +25,7 @@ namespace {
 // so each pair is shown as one line break.
 QString DisplayText(const std::string& text) {
     QString shown = QString::fromStdString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QString::fromLatin1(kCrLf), QStringLiteral("\n"));
     return shown;
 }
 
@@ -33,19 +35,11 @@ int ClampToInt(long value) {
 
 }  // namespace
 
-QtPanel::QtPanel(const WindowControls& controls) : c_(controls) {
-    if (c_.tmrTest) {
-        QObject::connect(c_.tmrTest, &QTimer::timeout, c_.tmrTest, [this] { tick(); });
-    }
-}
+QtPanel::QtPanel(const WindowControls& controls)
+    : c_(controls), qtSource_(controls.tmrTest), timer_(std::make_unique<PanelTimer>(qtSource_)) {}
 
 QtPanel::~QtPanel() {
-    // The timer may outlive the panel: it must not tick into it any more.
-    if (c_.tmrTest) {
-        c_.tmrTest->stop();
-        QObject::disconnect(c_.tmrTest, &QTimer::timeout, c_.tmrTest, nullptr);
-    }
-    if (virtualClock_ && virtualEvent_) virtualClock_->cancel(virtualEvent_);
+    timer_.reset();
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -178,57 +172,25 @@ void QtPanel::showProgress(long done, long total) {
 }
 
 void QtPanel::setTimerInterval(int milliseconds) {
-    if (!c_.tmrTest) return;
-    // A new interval restarts the count of a running timer.
-    c_.tmrTest->setInterval(milliseconds);
-    if (virtualClock_ && virtualEnabled_) armVirtualTick();
+    // The window's timer shows the interval; the count is the test timer's.
+    if (c_.tmrTest) c_.tmrTest->setInterval(milliseconds);
+    timer_->setInterval(milliseconds);
 }
 
-void QtPanel::setTimerEnabled(bool enabled) {
-    if (!c_.tmrTest) return;
-    if (virtualClock_) {
-        if (enabled == virtualEnabled_) return;
-        virtualEnabled_ = enabled;
-        if (enabled) {
-            armVirtualTick();
-        } else if (virtualEvent_) {
-            virtualClock_->cancel(virtualEvent_);
-            virtualEvent_ = 0;
-        }
-        return;
-    }
-    // Enabling a running timer leaves its count alone.
-    if (enabled && !c_.tmrTest->isActive()) c_.tmrTest->start();
-    if (!enabled) c_.tmrTest->stop();
-}
-
-bool QtPanel::timerEnabled() const {
-    if (virtualClock_) return virtualEnabled_;
-    return c_.tmrTest && c_.tmrTest->isActive();
+void QtPanel::setTimerHandler(std::function<void()> onTick) {
+    onTick_ = std::move(onTick);
+    timer_->setHandler(onTick_);
 }
 
 void QtPanel::driveTimerBy(VirtualClock& clock) {
-    if (c_.tmrTest) c_.tmrTest->stop();
-    virtualClock_ = &clock;
-}
-
-void QtPanel::armVirtualTick() {
-    if (virtualEvent_) virtualClock_->cancel(virtualEvent_);
-    const double due = virtualClock_->now() + c_.tmrTest->interval() / 1000.0;
-    virtualEvent_ = virtualClock_->schedule(due, [this] {
-        virtualEvent_ = 0;
-        // Like the window timer, the next tick is counted from this one, not from its end, and a
-        // tick that falls due while the previous one still runs is not delivered.
-        armVirtualTick();
-        if (!inTick_) tick();
-    });
-}
-
-void QtPanel::tick() {
-    if (!onTick_) return;
-    inTick_ = true;
-    onTick_();
-    inTick_ = false;
+    qtSource_.disarm();
+    const bool enabled = timer_->enabled();
+    const int interval = timer_->interval();
+    virtualSource_ = std::make_unique<VirtualTimerSource>(clock);
+    timer_ = std::make_unique<PanelTimer>(*virtualSource_);
+    timer_->setInterval(interval);
+    timer_->setHandler(onTick_);
+    timer_->setEnabled(enabled);
 }
 
 void QtPanel::endProgram() {
@@ -236,5 +198,8 @@ void QtPanel::endProgram() {
         onEnd_();
         return;
     }
-    QCoreApplication::exit(0);
+    // Exit ends the process at once: no further event reaches the window. The devices are closed
+    // already, and every file the program writes is closed after each entry.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

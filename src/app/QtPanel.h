@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/QtTimerSource.h"
 #include "app/WindowControls.h"
 #include "base/Panel.h"
+#include "base/PanelTimer.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,7 +15,7 @@ class VirtualClock;
 class QWidget;
 
 // The Panel of the real window: texts, colours and buttons are the widgets themselves, message
-// boxes and the file dialog are Qt's modal dialogs, the test timer is a QTimer.
+// boxes and the file dialog are Qt's modal dialogs, the test timer wakes up through a QTimer.
 //
 // Tests replace the modal parts (message boxes, file dialog, ending the program) with functions
 // of their own and can run the test timer on a virtual clock.
@@ -36,7 +39,7 @@ public:
     void setMessageAnswerer(MessageAnswerer answerer) { answerer_ = std::move(answerer); }
     // Chooses files without the dialog (empty: the real file-open dialog).
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
-    // What ending the program does (empty: the application leaves its event loop at once).
+    // What ending the program does (empty: the process ends at once).
     void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
     // Runs the test timer's ticks on a virtual clock instead of the QTimer's real time; the
     // QTimer keeps the interval but is never started. The clock must outlive the panel.
@@ -63,17 +66,15 @@ public:
     void showProgress(long done, long total) override;
 
     void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
-    bool timerEnabled() const override;
-    void setTimerHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
+    void setTimerEnabled(bool enabled) override { timer_->setEnabled(enabled); }
+    bool timerEnabled() const override { return timer_->enabled(); }
+    void setTimerHandler(std::function<void()> onTick) override;
 
     void endProgram() override;
 
 private:
     QWidget* boxWidget(TextBox box) const;
     QWidget* buttonWidget(Button button) const;
-    void armVirtualTick();
-    void tick();
 
     WindowControls c_;
     std::map<TextBox, std::string> texts_;  // the texts exactly as the operations set them
@@ -85,8 +86,7 @@ private:
     std::function<void()> onEnd_;
 
     std::function<void()> onTick_;
-    VirtualClock* virtualClock_ = nullptr;
-    bool virtualEnabled_ = false;
-    int virtualEvent_ = 0;
-    bool inTick_ = false;
+    QtTimerSource qtSource_;
+    std::unique_ptr<VirtualTimerSource> virtualSource_;
+    std::unique_ptr<PanelTimer> timer_;
 };

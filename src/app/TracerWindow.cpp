@@ -2,10 +2,8 @@
 
 #include "app/QtPanel.h"
 #include "app/WindowFont.h"
-#include "firmware/FirmwareUpgrade.h"
-#include "testcycle/TestCycle.h"
-#include "tracer/Identify.h"
-#include "tracer/Startup.h"
+#include "control/Controller.h"
+#include "base/FormName.h"
 #include "tracer/Station.h"
 
 #include <QCloseEvent>
@@ -18,13 +16,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <utility>
 
 const char* const TracerWindow::Caption = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
 
 namespace {
-
-const char* const FormName = "frmTestVT4";
 
 const char* const LabelStatusCaption = "Status";
 const char* const LabelResultCaption = "Result:";
@@ -52,7 +47,7 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     // A fixed single border without maximise button or close button: Exit is the way out.
-    setObjectName(FormName);
+    setObjectName(kFormName);
     setWindowTitle(Caption);
     setFont(WindowFont());
     move(layout::Px(layout::Window.left), layout::Px(layout::Window.top));
@@ -60,17 +55,16 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
 
     buildControls();
     panel_ = std::make_unique<QtPanel>(controls_);
-    station_ = std::make_unique<Station>(clock, *panel_, localTime, driver, programFolder,
-                                         interfaceProductIdBase);
-    station_->SystemDecimalSeparator = QLocale::system().decimalPoint().toStdString();
-    // The test cycle installs its tick as the panel's timer handler.
-    testCycle_ = std::make_unique<TestCycle>(*station_);
-    firmwareUpgrade_ = std::make_unique<FirmwareUpgrade>(*station_, *testCycle_);
+    controller_ = std::make_unique<Controller>(ControllerServices{
+        clock, *panel_, localTime, driver, programFolder, interfaceProductIdBase, {}, {}});
+    controller_->station().SystemDecimalSeparator = QLocale::system().decimalPoint().toStdString();
     connectHandlers();
 }
 
-// Members end in reverse order: the upgrade before the cycle it uses, both before the station.
+// The controller ends before the panel it works on.
 TracerWindow::~TracerWindow() = default;
+
+Station& TracerWindow::station() { return controller_->station(); }
 
 void TracerWindow::buildControls() {
     controls_.window = this;
@@ -150,32 +144,18 @@ QPushButton* TracerWindow::button(Button id) const {
     return it == controls_.buttons.end() ? nullptr : it->second;
 }
 
-void TracerWindow::onClick(Button id, std::function<void()> handler) {
-    connect(button(id), &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
-}
-
 void TracerWindow::connectHandlers() {
-    Station& s = *station_;
-    onClick(Button::Close, [&s] { ExitProgram(s); });
-    onClick(Button::USBRefresh, [&s] { RefreshUSB(s); });
-    onClick(Button::RAMWrite, [&s] { RAMWrite(s); });
-    onClick(Button::Stop, [&s] { IdentifyTracer(s); });
-    onClick(Button::RestoreComm, [&s] { RestoreComm(s); });
-    onClick(Button::Test, [this] { testCycle_->StartClick(); });
-    onClick(Button::UpgradeFirmware, [this] { firmwareUpgrade_->Click(); });
-
+    for (const auto& [id, button] : controls_.buttons) {
+        connect(button, &QPushButton::clicked, this, [this, id = id] { controller_->click(id); });
+    }
     // The session ending closes the devices as closing the window does.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            [&s] { UnloadWindow(s); });
+            [this] { controller_->unload(); });
 }
 
-void TracerWindow::load() {
-    if (loaded_) return;
-    loaded_ = true;
-    FormLoad(*station_);
-}
+void TracerWindow::load() { controller_->load(); }
 
 void TracerWindow::closeEvent(QCloseEvent* event) {
-    UnloadWindow(*station_);
+    controller_->unload();
     event->accept();
 }

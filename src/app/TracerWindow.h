@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 class Clock;
@@ -19,13 +18,11 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class QtPanel;
-class FirmwareUpgrade;
-class TestCycle;
+class Controller;
 struct Station;
 
-// The operator window frmTestVT4: six buttons, three text boxes, the test timer. It builds the
-// station on the clock, local time and driver it is given; its handlers only forward to the
-// operations.
+// The operator window frmTestVT4: six buttons, three text boxes, the test timer. It creates the
+// controller on the clock, local time and driver it is given, and forwards its events to it.
 class TracerWindow : public QWidget {
     Q_OBJECT
 
@@ -42,7 +39,8 @@ public:
     // later calls do nothing.
     void load();
 
-    Station& station() { return *station_; }
+    Controller& controller() { return *controller_; }
+    Station& station();
     QtPanel& panel() { return *panel_; }
     QPushButton* button(Button button) const;
     QTimer* testTimer() const { return controls_.tmrTest; }
@@ -54,14 +52,10 @@ private:
     void buildControls();
     QPushButton* addButton(Button id, const char* name, const char* caption,
                            const layout::Place& place);
-    // Connects every button and the test timer to its operation.
+    // Connects every button to the controller.
     void connectHandlers();
-    void onClick(Button id, std::function<void()> handler);
 
     WindowControls controls_;
     std::unique_ptr<QtPanel> panel_;
-    std::unique_ptr<Station> station_;
-    std::unique_ptr<TestCycle> testCycle_;              // Test Tracer and the tmrTest ticks
-    std::unique_ptr<FirmwareUpgrade> firmwareUpgrade_;  // Upgrade Firmware
-    bool loaded_ = false;
+    std::unique_ptr<Controller> controller_;
 };

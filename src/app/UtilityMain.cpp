@@ -1,10 +1,11 @@
 // The utility on the real interface cradle.
 
-#include "app/ProgramFolder.h"
 #include "app/QtClock.h"
 #include "app/TracerWindow.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SystemLocalTime.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
 #include "tracer/Station.h"

@@ -16,7 +16,7 @@ constexpr double kJumpSlack = 1.0;
 void Delay(Clock& clock, float seconds) {
     // Compared in double so that the wait never ends before the time asked for; NaN or a
     // negative time does not wait at all.
-    if (!(seconds > 0.0f)) return;
+    if (!(seconds > 0.0f) || clock.cancelled()) return;
     const double wanted = std::min(static_cast<double>(seconds), kLongestWait);
     // A failure while waiting (an event that broke down while it was let run) only ends the
     // wait early; the caller goes on as after any other wait.
@@ -26,6 +26,7 @@ void Delay(Clock& clock, float seconds) {
         while (elapsed < wanted) {
             const double remaining = wanted - elapsed;
             clock.pump(remaining);
+            if (clock.cancelled()) return;
             const double now = clock.now();
             const double since = std::fabs(now - start);
             if (since > kLongestWait && since > elapsed + remaining + kJumpSlack) {

@@ -1,5 +1,6 @@
 #include "base/ErrorLog.h"
 
+#include "base/LineEnd.h"
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
 
@@ -17,7 +18,6 @@
 namespace {
 
 // The pieces of one log entry, exactly as service staff expect to read them.
-constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kTab = "\t";
 constexpr const char* kErrorLabel = "Error = ";
 constexpr const char* kTimeLabel = "Time =";
@@ -42,15 +42,15 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
     // The log is the end of every error path: nothing that goes wrong here reaches the caller.
     try {
         std::string entry;
-        entry += kLineEnd;
-        entry += kErrorLabel + errorText + kLineEnd;
+        entry += kCrLf;
+        entry += kErrorLabel + errorText + kCrLf;
         entry += std::string(kTab) + kTimeLabel + OleDate::format(localTime_.now()) + kTab +
-                 ProgramVersionText() + kLineEnd;
+                 ProgramVersionText() + kCrLf;
         entry += std::string(kTab) + kFormLabel + formName + kTab + kSubLabel + subName + kTab +
-                 kLineLabel + std::to_string(line) + kLineEnd;
+                 kLineLabel + std::to_string(line) + kCrLf;
         entry += std::string(kTab) + kOpenFormsLabel;
         for (const std::string& name : openForms_) entry += name + " ";
-        entry += kLineEnd;
+        entry += kCrLf;
 
         // Something else in the log's place (a FIFO would block the program, a device would take
         // the text) is left alone.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FormName.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,7 +31,7 @@ public:
 private:
     std::filesystem::path folder_;
     LocalTime& localTime_;
-    std::vector<std::string> openForms_{"frmTestVT4"};
+    std::vector<std::string> openForms_{kFormName};
 };
 
 // The program's version as written into the log: "1.0.1".

@@ -5,21 +5,13 @@
 
 #include <ctime>
 
-double SystemLocalTime::now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &t) != 0) return 0.0;
-#else
-    if (localtime_r(&t, &local) == nullptr) return 0.0;
-#endif
+double DateValueOf(const std::tm& local) {
     OleDate::Parts parts;
     parts.year = local.tm_year + 1900;
     parts.month = local.tm_mon + 1;
     parts.day = local.tm_mday;
     parts.hour = local.tm_hour;
     parts.minute = local.tm_min;
-    // A leap second (tm_sec 60) is taken as the last second of the minute.
     parts.second = local.tm_sec > 59 ? 59 : local.tm_sec;
     return OleDate::fromParts(parts);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 class Clock;
 
 // The current local date and time, where it is data (battery date, programmed start time, the
@@ -11,11 +13,9 @@ public:
     virtual double now() = 0;
 };
 
-// The operating system's local date and time.
-class SystemLocalTime : public LocalTime {
-public:
-    double now() override;
-};
+// The date value of a local calendar time (the system's clock is read in the platform layer).
+// A leap second (tm_sec 60) is taken as the last second of its minute.
+double DateValueOf(const std::tm& local);
 
 // A fixed start date that moves on with a clock: tests and simulations get a "now" that they
 // choose and that advances in virtual time.

@@ -11,10 +11,11 @@
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
+#include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 
-#include <csignal>
+#include <fstream>
 #include <iostream>
 #include <memory>
 

@@ -1,12 +1,10 @@
 #include "cli/ConsolePanel.h"
 
-#include "base/Clock.h"
 #include "base/CodePage.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <istream>
 #include <sstream>
 #include <vector>
@@ -253,52 +251,17 @@ void ConsolePanel::dropProgressLine() {
     progressLine_.clear();
 }
 
-double ConsolePanel::clockNow() const { return clock_ ? clock_->now() : 0.0; }
-
-void ConsolePanel::setTimerInterval(int milliseconds) {
-    intervalMs_ = milliseconds > 0 ? milliseconds : 0;
-    // A new interval restarts the count of a running timer.
-    if (timerEnabled_) nextTickDue_ = clockNow() + intervalMs_ / 1000.0;
-}
-
-void ConsolePanel::setTimerEnabled(bool enabled) {
-    // Enabling a running timer leaves its count alone.
-    if (enabled && !timerEnabled_) nextTickDue_ = clockNow() + intervalMs_ / 1000.0;
-    timerEnabled_ = enabled;
-}
-
-void ConsolePanel::fireTimer() {
-    if (!timerEnabled_ || inTick_) return;
-    const double interval = intervalMs_ / 1000.0;
-    nextTickDue_ += interval;  // the next tick is counted from this one, not from its end
-    if (!onTick_) return;
-    // A copy: the tick may install another handler while it runs.
-    const std::function<void()> handler = onTick_;
-    inTick_ = true;
-    try {
-        handler();
-    } catch (...) {
-        inTick_ = false;
-        throw;
-    }
-    inTick_ = false;
-    // The ticks that fell due while this one ran are not delivered.
-    const double now = clockNow();
-    if (timerEnabled_ && interval > 0 && nextTickDue_ <= now) {
-        nextTickDue_ += (std::floor((now - nextTickDue_) / interval) + 1.0) * interval;
-    }
-}
-
-void ConsolePanel::printResult() {
+void ConsolePanel::printResult(const std::string& verdict, Rgb colour,
+                               const std::string& outcome) {
     dropProgressLine();
-    const std::string result = text(TextBox::Result);
     if (options_.format == Format::Json) {
         out_ << Json({{"event", "result"},
-                      {"text", result},
-                      {"colour", {colour_.r, colour_.g, colour_.b}}})
+                      {"text", verdict},
+                      {"colour", {colour.r, colour.g, colour.b}},
+                      {"outcome", outcome}})
              << '\n';
     } else {
-        out_ << "Result: " << result << '\n';
+        out_ << "Result: " << verdict << '\n';
     }
     out_.flush();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "base/Clock.h"
 #include "base/Panel.h"
+#include "base/PanelTimer.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-
-class Clock;
 
 // The operator window as a command line sees it: every change that the window would show is
 // printed as it happens, as text for people or as one JSON object a line for scripts.
@@ -47,21 +48,20 @@ public:
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     void showProgress(long done, long total) override;
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
-    bool timerEnabled() const override { return timerEnabled_; }
-    int timerInterval() const { return intervalMs_; }
-    void setTimerHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
+    void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+    void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }
+    bool timerEnabled() const override { return timer_.enabled(); }
+    int timerInterval() const { return timer_.interval(); }
+    void setTimerHandler(std::function<void()> onTick) override {
+        timer_.setHandler(std::move(onTick));
+    }
     void endProgram() override { ended_ = true; }
 
-    // The clock the test timer counts on. As the window's timer does, it counts each interval
-    // from the tick before (or from enabling it, or from a new interval), and a tick that falls
-    // due while the previous one still runs is not delivered.
+    // The clock the test timer counts on (before it is given, the timer's time stands at 0).
+    // Nothing wakes the timer by itself: the runner waits for timerSource().wakeUp() and then
+    // calls timerSource().fireIfDue().
     void useClock(Clock& clock) { clock_ = &clock; }
-    // When the next tick falls due on that clock.
-    double nextTickDue() const { return nextTickDue_; }
-    // Delivers the tick that is due (the runner calls it once nextTickDue() has come).
-    void fireTimer();
+    PolledTimerSource& timerSource() { return timerSource_; }
     bool ended() const { return ended_; }
 
     // Runs when the run was interrupted while a question waited for its answer.
@@ -69,8 +69,9 @@ public:
         onInterrupt_ = std::move(onInterrupt);
     }
 
-    // Prints the final result line / event and the end event.
-    void printResult();
+    // Prints the final result line / event (the verdict word, its colour and the outcome's
+    // name) and the end event.
+    void printResult(const std::string& verdict, Rgb colour, const std::string& outcome);
     void printEnd(int exitStatus);
     // A line of the command line's own (usage errors, interruption); JSON mode wraps it.
     void printNote(const std::string& event, const std::string& text);
@@ -83,7 +84,6 @@ private:
     void redrawProgressLine();
     void dropProgressLine();
     MsgAnswer ask(const std::string& question);
-    double clockNow() const;
 
     std::ostream& out_;
     std::istream& in_;
@@ -91,12 +91,22 @@ private:
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
     Rgb colour_ = colours::White;
-    bool timerEnabled_ = false;
-    int intervalMs_ = 1000;
+    // The timer's time: the clock once given.
+    class ClockTime : public Clock {
+    public:
+        explicit ClockTime(Clock*& clock) : clock_(clock) {}
+        double now() override { return clock_ ? clock_->now() : 0.0; }
+        void pump(double maxSeconds) override {
+            if (clock_) clock_->pump(maxSeconds);
+        }
+
+    private:
+        Clock*& clock_;
+    };
     Clock* clock_ = nullptr;
-    double nextTickDue_ = 0.0;
-    bool inTick_ = false;
-    std::function<void()> onTick_;
+    ClockTime time_{clock_};
+    PolledTimerSource timerSource_{time_};
+    PanelTimer timer_{timerSource_};
     std::function<void()> onInterrupt_;
     bool ended_ = false;
     std::string progressLine_;            // the progress line of a terminal, while shown

@@ -2,6 +2,8 @@
 
 #include "base/CaughtError.h"
 #include "base/Delay.h"
+#include "base/FormName.h"
+#include "base/LineEnd.h"
 #include "base/Panel.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/HexImport.h"
@@ -18,7 +20,6 @@
 #include <functional>
 
 namespace {
-const char* const kLineEnd = "\r\n";
 const char* const kVantoModel = "VANTO";
 const char* const kFilterAfterModel = " Firmware (*.hex*)";
 const char* const kFilterPattern = "*.hex";
@@ -76,7 +77,7 @@ void FirmwareUpgrade::Click() {
             [&] { panel.setEnabled(Button::UpgradeFirmware, true); },
             [&] { EnableButtons(panel, true); },
             [&] { panel.setBusyPointer(false); },
-            [&] { station_.log.LogError(WindowFormName, kClickProcedure, 0, description); },
+            [&] { station_.log.LogError(kFormName, kClickProcedure, 0, description); },
         };
         for (const auto& part : parts) {
             try {
@@ -91,6 +92,8 @@ void FirmwareUpgrade::Click() {
 void FirmwareUpgrade::ClickSteps() {
     Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
+    lastClickEnd_ = ClickEnd::None;
+    lastLoad_ = LoadFigures{};
     station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
@@ -112,6 +115,7 @@ void FirmwareUpgrade::ClickSteps() {
         fileName_.empty() ? (station_.programFolder / kFirstDialogName).u8string() : fileName_;
     const std::optional<std::string> choice = panel.chooseFile(request);
     if (!choice) {
+        lastClickEnd_ = ClickEnd::Cancelled;
         panel.setText(TextBox::Status, kCanceled);
         panel.setEnabled(Button::UpgradeFirmware, true);
         EnableButtons(panel, true);
@@ -121,10 +125,12 @@ void FirmwareUpgrade::ClickSteps() {
 
     panel.setText(TextBox::Status, "");
     if (fileName_.empty()) {
+        lastClickEnd_ = ClickEnd::FileRefused;
         EnableButtons(panel, true);
         return;
     }
     if (!HasHexExtension(fileName_)) {
+        lastClickEnd_ = ClickEnd::FileRefused;
         panel.showMessage(kInvalidBefore + model + kInvalidAfter, kInvalidTitle, MsgIcon::Critical,
                           MsgButtons::Ok);
         EnableButtons(panel, true);
@@ -135,7 +141,8 @@ void FirmwareUpgrade::ClickSteps() {
     // tracer as it is.
     FirmwareImport image;
     if (!CheckFirmwareFile(station_, fileName_, model, image)) {
-        panel.setText(TextBox::Status, std::string(kNotLoaded) + kLineEnd + kNothingSent);
+        lastClickEnd_ = ClickEnd::FileRefused;
+        panel.setText(TextBox::Status, std::string(kNotLoaded) + kCrLf + kNothingSent);
         panel.setEnabled(Button::UpgradeFirmware, true);
         EnableButtons(panel, true);
         return;
@@ -144,6 +151,7 @@ void FirmwareUpgrade::ClickSteps() {
     // The tracer keeps a copy of its memory before anything of the load is sent.
     if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
                            true, false)) {
+        lastClickEnd_ = ClickEnd::BackupFailed;
         panel.setText(TextBox::Status, kBackupFailed);
         EnableButtons(panel, true);
         return;
@@ -152,15 +160,17 @@ void FirmwareUpgrade::ClickSteps() {
     if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
     panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
 
-    LoadNewFirmware(station_, image, fileName_, model);
+    lastLoad_ = LoadNewFirmware(station_, image, fileName_, model);
 
     if (station_.window.FirmwareLoaded) {
+        lastClickEnd_ = ClickEnd::Loaded;
         Delay(station_.clock, kBeforeTest);
         cycle_.StartClick();
         reportFollowUpTest_ = true;
         cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
         panel.setEnabled(Button::UpgradeFirmware, false);
     } else {
+        lastClickEnd_ = ClickEnd::NotLoaded;
         panel.setText(TextBox::Status, kNotLoaded);
         panel.setEnabled(Button::UpgradeFirmware, true);
     }
@@ -179,9 +189,9 @@ void FirmwareUpgrade::FollowUpTestEnded(bool passed) {
     std::string status = panel.text(TextBox::Status);
     // The lines go under the test's own lines.
     const bool endsWithLineEnd =
-        status.size() >= 2 && status.compare(status.size() - 2, 2, kLineEnd) == 0;
-    if (!status.empty() && !endsWithLineEnd) status += kLineEnd;
-    for (const char* line : kTestFailed) status += std::string(line) + kLineEnd;
+        status.size() >= 2 && status.compare(status.size() - 2, 2, kCrLf) == 0;
+    if (!status.empty() && !endsWithLineEnd) status += kCrLf;
+    for (const char* line : kTestFailed) status += std::string(line) + kCrLf;
     panel.setText(TextBox::Status, status);
     panel.repaint(TextBox::Status);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/LoadNewFirmware.h"
+
 #include <string>
 
 struct Station;
@@ -25,6 +27,19 @@ public:
     // The file the dialog starts from next time (empty before the first choice).
     const std::string& fileName() const { return fileName_; }
 
+    // Where the last click ended.
+    enum class ClickEnd {
+        None,          // no click yet, or it ended through an unexpected error
+        Cancelled,     // the operator cancelled the file dialog
+        FileRefused,   // no file name, or not a ".HEX" name
+        BackupFailed,  // the tracer did not make its memory backup
+        NotLoaded,     // the load ended without success
+        Loaded,        // the load completed and the test run was started
+    };
+    ClickEnd lastClickEnd() const { return lastClickEnd_; }
+    // What the last load got through.
+    const LoadFigures& lastLoad() const { return lastLoad_; }
+
 private:
     void ClickSteps();
     // Called by the test run that follows a completed load when it ends.
@@ -34,6 +49,8 @@ private:
     TestCycle& cycle_;
     std::string fileName_;
     bool reportFollowUpTest_ = false;
+    ClickEnd lastClickEnd_ = ClickEnd::None;
+    LoadFigures lastLoad_;
 };
 
 // The model name shown in the upgrade's messages for a TracerType ("VANTO" for 3).

@@ -1,5 +1,6 @@
 #include "firmware/LoadAbort.h"
 
+#include "base/LineEnd.h"
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
@@ -7,7 +8,6 @@
 namespace {
 const char* const kAbortText = "Load New Firmware code procedure aborted.";
 const char* const kAbortTitle = "New Firmware Load Abort";
-const char* const kCrLf = "\r\n";
 }  // namespace
 
 void BeginFirmwareLoad(Station& station) {

@@ -3,7 +3,9 @@
 #include "base/CaughtError.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
+#include "base/StatusBox.h"
 #include "firmware/BlockUpload.h"
+#include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
 #include "firmware/LoadAbort.h"
 #include "firmware/ReadBackVerify.h"
@@ -11,7 +13,6 @@
 #include "tracer/Station.h"
 
 namespace {
-const char* const kCrLf = "\r\n";
 const char* const kImporting = "Importing and Parsing new Firmware File: ";
 const char* const kFileLength = "New File length: ";
 const char* const kBytes = " bytes.";
@@ -55,8 +56,9 @@ void SetStatus(Panel& panel, const std::string& text) {
     panel.repaint(TextBox::Status);
 }
 
-void AppendStatus(Panel& panel, const std::string& text) {
-    SetStatus(panel, panel.text(TextBox::Status) + text);
+void AppendAndShow(Panel& panel, const std::string& text) {
+    AppendStatus(panel, text);
+    panel.repaint(TextBox::Status);
 }
 
 void StartLoad(Station& station) {
@@ -82,7 +84,7 @@ void ReportImport(Station& station, const FirmwareImport& image, const std::stri
 void ReportNotVerified(Station& station) {
     Panel& panel = station.panel;
     panel.setText(TextBox::Status, std::string(kNotVerified) + kCrLf);
-    AppendStatus(panel, std::string(kTryAgain) + kCrLf + kBatteryOld + kCrLf + kStabilize + kCrLf);
+    AppendAndShow(panel, std::string(kTryAgain) + kCrLf + kBatteryOld + kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
 
@@ -100,19 +102,24 @@ void ReportCompleted(Station& station) {
 void ReportNoReboot(Station& station) {
     Panel& panel = station.panel;
     panel.setText(TextBox::Status, std::string(kNoReboot) + kCrLf);
-    AppendStatus(panel, std::string(kTestToSee) + kCrLf + kTryLoadingAgain + kCrLf + kBatteryOld +
+    AppendAndShow(panel, std::string(kTestToSee) + kCrLf + kTryLoadingAgain + kCrLf + kBatteryOld +
                             kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
 
+// The load's steps; `figures` is kept up to date as they go, so that an error exit still
+// reports how far the load got.
 void LoadSteps(Station& station, const FirmwareImport& image, const std::string& fileName,
-               const std::string& modelName) {
+               const std::string& modelName, LoadFigures& figures) {
     Panel& panel = station.panel;
     StartLoad(station);
     ReportImport(station, image, fileName);
+    // The upload goes on until it is past the end of the image: one block more than fit in it.
+    figures.blocksInImage = image.ImageLength / firmware_frames::BlockSize + 1;
 
     ProgressHider hideProgress{panel};
     const UploadResult upload = UploadFirmwareBlocks(station, image);
+    figures.blocksAcknowledged = station.window.BlocksLoaded;
     if (!upload.uploaded) {
         AbortFirmwareLoad(station, upload.abortDescription);
         return;
@@ -126,7 +133,7 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
 
     SetStatus(panel, modelName + kVerifiedOk + kCrLf);
     Delay(station.clock, kAfterVerifiedLine);
-    AppendStatus(panel, kRebooting);
+    AppendAndShow(panel, kRebooting);
     Delay(station.clock, kAfterRebootingLine);
     RebootNewFirmware(station);
 
@@ -138,10 +145,11 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
 }
 }  // namespace
 
-void LoadNewFirmware(Station& station, const FirmwareImport& image, const std::string& fileName,
-                     const std::string& modelName) {
+LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
+                            const std::string& fileName, const std::string& modelName) {
+    LoadFigures figures;
     try {
-        LoadSteps(station, image, fileName, modelName);
+        LoadSteps(station, image, fileName, modelName, figures);
     } catch (...) {
         // The error exit of the load. A failure inside it ends it where it happens: nothing may
         // leave the load.
@@ -151,4 +159,5 @@ void LoadNewFirmware(Station& station, const FirmwareImport& image, const std::s
         } catch (...) {
         }
     }
+    return figures;
 }

@@ -24,7 +24,8 @@ constexpr int kTries = 2;
 
 bool IsResetAnswer(std::int16_t status, const FrameBuffers& buf) {
     constexpr auto kLength = static_cast<std::int32_t>(std::size(firmware_frames::RebootAnswer));
-    return status == 0 && buf.RxLen == kLength && buf.RxBuf.size() >= std::size_t{kLength} &&
+    return status == read_status::Received && buf.RxLen == kLength &&
+           buf.RxBuf.size() >= std::size_t{kLength} &&
            std::equal(std::begin(firmware_frames::RebootAnswer),
                       std::end(firmware_frames::RebootAnswer), buf.RxBuf.begin());
 }

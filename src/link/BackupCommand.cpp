@@ -69,7 +69,8 @@ bool MakeOrRestore(Transactions& transactions, bool restore, bool backup) {
         link.ReadResponse(0, AnswerTimeOut, false, true, transactions.pacedAnswer(2, false));
     // Any two bytes acknowledge the command; their values carry no meaning.
     if (buf.RxLen == 2) return true;
-    transactions.fastExchangeFailed("SendBackupCommand", read != 0 ? read : WrongLength);
+    transactions.fastExchangeFailed("SendBackupCommand",
+                                    read != read_status::Received ? read : WrongLength);
     return false;
 }
 }  // namespace

@@ -11,6 +11,15 @@
 class Clock;
 class Panel;
 
+// Statuses of D2XX::ReadResponse.
+namespace read_status {
+enum : std::int16_t {
+    Received = 0,      // an answer arrived
+    NoAnswer = 1,      // nothing arrived within the time-out
+    DriverFailed = 2,  // a driver call failed
+};
+}  // namespace read_status
+
 // Wanted output lines and last read input lines of one port.
 struct PortLineState {
     bool DTR = false;
@@ -54,8 +63,8 @@ public:
 
     // Sends TxBuf[0 .. TxLen-1] on slot `index`.
     bool WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
-    // Collects the answer into RxBuf/RxLen: 0 answer received, 1 nothing within timeOut,
-    // 2 a driver call failed. Without `complete` the answer ends when the line falls quiet.
+    // Collects the answer into RxBuf/RxLen: a read_status. Without `complete` the answer ends
+    // when the line falls quiet.
     // With it (fast pacing) the queue is polled in short steps and the read ends as soon as
     // `complete` accepts the bytes after the echo; an answer it never accepts still ends when
     // the line falls quiet for as long as without it.
@@ -64,6 +73,9 @@ public:
 
     // Closes every open slot (Exit, unload, Refresh USB).
     void CloseAll();
+
+    // Once the clock is cancelled (Ctrl-C, Exit) the link makes no driver call but CloseAll:
+    // opening, recovery, writes and reads fail at once.
 
 private:
     // The slot's index is inside the port table.

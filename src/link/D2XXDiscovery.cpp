@@ -1,5 +1,6 @@
 #include "link/D2XX.h"
 
+#include "base/Clock.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
 #include "link/DeviceListing.h"
@@ -38,6 +39,7 @@ private:
 }  // namespace
 
 bool D2XX::OpenInterface() {
+    if (clock_.cancelled()) return false;
     BusyPointer busy(panel_);
     clearRefusal();
     try {

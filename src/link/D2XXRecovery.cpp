@@ -1,5 +1,6 @@
 #include "link/D2XX.h"
 
+#include "base/Clock.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
 #include "link/DeviceListing.h"
@@ -20,6 +21,7 @@ constexpr int ProductIdCount = 8;
 }  // namespace
 
 bool D2XX::RecoverInterface() {
+    if (clock_.cancelled()) return false;
     clearRefusal();
     Delay(clock_, 0.1f);
     std::uint32_t count = 0;

@@ -29,6 +29,7 @@ constexpr int MaxWriteAttempts = 2;
 
 bool D2XX::WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte) {
     for (int attempt = 1;; ++attempt) {
+        if (clock_.cancelled()) return false;
         bool ok = false;
         try {
             // A frame length outside the buffer or a slot outside the table cannot be sent.
@@ -63,7 +64,7 @@ bool D2XX::writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool 
                     break;
                 }
             }
-            if (clock_.now() - start > PurgeGiveUp) {
+            if (clock_.now() - start > PurgeGiveUp || clock_.cancelled()) {
                 ok = false;
                 break;
             }
@@ -110,6 +111,7 @@ bool D2XX::awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waitin
     const double start = clock_.now();
     do {
         Delay(clock_, FastPoll);
+        if (clock_.cancelled()) return false;
         storeStatus(driver_.FT_GetQueueStatus(handle, waiting));
         if (FtStatus != 0) return false;
     } while (waiting == 0 && clock_.now() - start < quiet);
@@ -121,7 +123,7 @@ std::int16_t D2XX::ReadResponse(int index, float timeOut, bool skipEcho, bool fa
     try {
         return readResponseSteps(index, timeOut, skipEcho, fastSkip, complete);
     } catch (const std::exception&) {
-        return 2;
+        return read_status::DriverFailed;
     }
 }
 
@@ -132,7 +134,7 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
     buf_.RxBuf.assign(static_cast<std::size_t>(Capacity) + 1, 0);
     std::int32_t mark = Capacity;
     bool markSeen = false;
-    if (!validSlot(index)) return 2;
+    if (!validSlot(index) || clock_.cancelled()) return read_status::DriverFailed;
     if (std::isnan(timeOut) || timeOut < 0.0f) timeOut = 0.0f;
     FT_HANDLE handle = FtHandle[static_cast<std::size_t>(index)];
 
@@ -142,16 +144,17 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
         return FtStatus == 0;
     };
 
-    if (!query()) return 2;
+    if (!query()) return read_status::DriverFailed;
 
     // Wait for the first byte.
     if (waiting == 0) {
         const double start = clock_.now();
         for (;;) {
-            if (!query()) return 2;
+            if (!query()) return read_status::DriverFailed;
             if (waiting > 0) break;
             // With no time-out there is nothing to wait for.
             if (timeOut <= 0.0f || clock_.now() - start > timeOut) break;
+            if (clock_.cancelled()) return read_status::DriverFailed;
             if (fast) {
                 Delay(clock_, std::min(timeOut, FastPoll));
             } else {
@@ -159,14 +162,14 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             }
         }
     }
-    if (waiting == 0) return 1;
+    if (waiting == 0) return read_status::NoAnswer;
 
     std::array<std::uint8_t, ReadBufferSize> chunk{};
     while (waiting > 0) {
         const std::uint32_t asked = std::min(waiting, MaxChunk);
         std::uint32_t got = 0;
         storeStatus(driver_.FT_Read(handle, chunk.data(), asked, got));
-        if (FtStatus != 0) return 2;
+        if (FtStatus != 0) return read_status::DriverFailed;
         // A driver claiming more than was asked for still delivered at most that much.
         const auto count = static_cast<std::int32_t>(std::min(got, asked));
 
@@ -202,16 +205,16 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
 
         if (fast) {
             // Bytes still on the way after a complete answer are left to the next write's purge.
-            if (!skipEcho && complete(buf_)) return 0;
-            if (!awaitMoreBytes(handle, timeOut, waiting)) return 2;
+            if (!skipEcho && complete(buf_)) return read_status::Received;
+            if (!awaitMoreBytes(handle, timeOut, waiting)) return read_status::DriverFailed;
             continue;
         }
         Delay(clock_, ChunkQuiet);
-        if (!query()) return 2;
+        if (!query()) return read_status::DriverFailed;
         if (timeOut > 0.0f && waiting == 0) {
             pollWait(timeOut);
-            if (!query()) return 2;
+            if (!query()) return read_status::DriverFailed;
         }
     }
-    return 0;
+    return read_status::Received;
 }

@@ -79,15 +79,15 @@ std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
 }
 
 // Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
-// Status 0 or 3, or 2 when the answer cannot hold a checksum at all.
+// Ok or BadAnswer, or DriverFailed when the answer cannot hold a checksum at all.
 std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
     const std::int64_t wanted = AnswerLength(dataAnswer, expected);
-    if (buf.RxLen != wanted) return 3;
+    if (buf.RxLen != wanted) return command_status::BadAnswer;
     if (buf.RxLen < ChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
-        return 2;
+        return command_status::DriverFailed;
     }
     if (!dataAnswer && (buf.TxLen < 0 || static_cast<std::size_t>(buf.TxLen) > buf.TxBuf.size())) {
-        return 2;
+        return command_status::DriverFailed;
     }
     const auto low = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 2)];
     const auto high = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 1)];
@@ -95,19 +95,19 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
     buf.RxLen -= ChecksumBytes;
     const std::uint16_t computed = dataAnswer ? Checksum(buf.RxBuf, 0, buf.RxLen)
                                               : Checksum(buf.TxBuf, PayloadOffset, buf.TxLen);
-    return computed == received ? 0 : 3;
+    return computed == received ? command_status::Ok : command_status::BadAnswer;
 }
 }  // namespace
 
 std::int16_t Transactions::SendCommand(bool dataAnswer) {
     const std::int16_t status = sendCommandSteps(dataAnswer);
-    if (status != 0) fastExchangeFailed("SendCommand", status);
+    if (status != command_status::Ok) fastExchangeFailed("SendCommand", status);
     return status;
 }
 
 std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
     const std::int16_t status = sendCommandLineSteps(dataAnswer, lineState);
-    if (status != 0) fastExchangeFailed("SendCommandLine", status);
+    if (status != command_status::Ok) fastExchangeFailed("SendCommandLine", status);
     return status;
 }
 
@@ -121,13 +121,13 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
             lines.RTS = true;
             const bool set = link_.SetControlLines(0);
             Delay(clock_, LineSettle);
-            if (!set) return 1;
+            if (!set) return command_status::NoAnswer;
         }
 
         for (;;) {
             // A failed write shows up as a missing answer.
             if (VT5Mode) {
-                if (buf_.TxBuf.empty()) return 2;
+                if (buf_.TxBuf.empty()) return command_status::DriverFailed;
                 buf_.TxBuf[0] = AlternativeLead;
                 link_.WriteFrame(0, true, true, true);
             } else {
@@ -138,7 +138,7 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
             const std::int16_t read =
                 link_.ReadResponse(0, AnswerTimeOut, false, true,
                                    pacedAnswer(AnswerLength(dataAnswer, expected), !VT5Mode));
-            if (read != 0) {
+            if (read != read_status::Received) {
                 buf_.RxLen = 0;
                 return read;
             }
@@ -151,10 +151,10 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
         }
 
         const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
-        if (status == 0) CommFailed = false;
+        if (status == command_status::Ok) CommFailed = false;
         return status;
     } catch (const std::exception&) {
-        return 2;
+        return command_status::DriverFailed;
     }
 }
 
@@ -167,7 +167,7 @@ std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState)
             lines.DTR = lineState;
             const bool set = link_.SetControlLines(0);
             Delay(clock_, LineSettle);
-            if (!set) return 1;
+            if (!set) return command_status::NoAnswer;
         }
 
         // The echo stays in the queue and is skipped while reading.
@@ -176,17 +176,17 @@ std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState)
 
         const std::int16_t read = link_.ReadResponse(
             0, AnswerTimeOut, true, lineState, pacedAnswer(AnswerLength(dataAnswer, expected), false));
-        if (read != 0) {
+        if (read != read_status::Received) {
             buf_.RxLen = 0;
             return read;
         }
 
         const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
-        if (status == 0) CommFailed = false;
-        if (status == 2) buf_.RxLen = 0;
+        if (status == command_status::Ok) CommFailed = false;
+        if (status == command_status::DriverFailed) buf_.RxLen = 0;
         return status;
     } catch (const std::exception&) {
         buf_.RxLen = 0;
-        return 2;
+        return command_status::DriverFailed;
     }
 }

@@ -13,9 +13,18 @@ class ErrorLog;
 // out-of-range part counts as nothing.
 std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begin, std::int64_t end);
 
+// Statuses of SendCommand and SendCommandLine.
+namespace command_status {
+enum : std::int16_t {
+    Ok = 0,
+    NoAnswer = 1,      // no answer, or the control lines could not be set
+    DriverFailed = 2,  // a driver call failed, or an internal error
+    BadAnswer = 3,     // wrong length or checksum
+};
+}  // namespace command_status
+
 // The command transactions: one frame from TxBuf, one answer into RxBuf, checked for length and
-// checksum. Statuses: 0 success, 1 no answer (or control lines failed), 2 driver failure or
-// internal error, 3 wrong length or checksum mismatch.
+// checksum; each returns a command_status.
 //
 // Pacing: in fast pacing the reads end as soon as the expected answer is complete. The first
 // exchange that fails in fast pacing switches the rest of the operation to standard pacing and

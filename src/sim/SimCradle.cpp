@@ -44,10 +44,10 @@ struct SimCradle::Impl {
     std::map<int, PortState> ports;
     std::map<std::uintptr_t, Handle> handles;
     std::uintptr_t nextHandle = kFirstHandle;
-    std::map<std::string, Failure> failures;
+    std::map<DriverCall, Failure> failures;
     OpenRefusal refusal;      // armed by refuseOpen
     OpenRefusal lastRefusal;  // what the last FT_Open reported
-    std::map<std::string, int> calls;
+    std::map<DriverCall, int> calls;
     std::vector<WireWrite> writes;
 
     double now() { return clock.now(); }
@@ -67,7 +67,7 @@ struct SimCradle::Impl {
     }
 
     // Counts the call, catches up with the clock and reports a failure forced by failCall.
-    FT_STATUS enter(const char* name) {
+    FT_STATUS enter(DriverCall name) {
         ++calls[name];
         sync();
         auto forced = failures.find(name);
@@ -79,7 +79,7 @@ struct SimCradle::Impl {
     }
 
     // A call on a handle: the handle must be known and alive.
-    FT_STATUS enterHandle(const char* name, FT_HANDLE handle, Handle*& found) {
+    FT_STATUS enterHandle(DriverCall name, FT_HANDLE handle, Handle*& found) {
         found = nullptr;
         const FT_STATUS status = enter(name);
         if (status != ft::OK) return status;
@@ -161,7 +161,7 @@ void SimCradle::truncateAnswers(int count, int missingBytes) {
     d_->stream.faults().truncate(count, missingBytes);
 }
 
-void SimCradle::failCall(const std::string& callName, int count, FT_STATUS status) {
+void SimCradle::failCall(DriverCall callName, int count, FT_STATUS status) {
     d_->failures[callName] = Impl::Failure{count, status};
 }
 
@@ -176,7 +176,7 @@ void SimCradle::refuseOpen(OpenRefusal refusal) { d_->refusal = std::move(refusa
 
 const std::vector<SimCradle::WireWrite>& SimCradle::writes() const { return d_->writes; }
 
-int SimCradle::callCount(const std::string& callName) const {
+int SimCradle::callCount(DriverCall callName) const {
     auto it = d_->calls.find(callName);
     return it == d_->calls.end() ? 0 : it->second;
 }
@@ -200,14 +200,14 @@ int SimCradle::openHandles() const { return static_cast<int>(d_->handles.size())
 
 FT_STATUS SimCradle::FT_ListDevicesCount(std::uint32_t& count) {
     d_->lastRefusal = OpenRefusal{};
-    const FT_STATUS status = d_->enter("FT_ListDevicesCount");
+    const FT_STATUS status = d_->enter(DriverCall::ListDevicesCount);
     if (status != ft::OK) return status;
     count = d_->plugged ? static_cast<std::uint32_t>(d_->devices.size()) : 0;
     return ft::OK;
 }
 
 FT_STATUS SimCradle::FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) {
-    const FT_STATUS status = d_->enter("FT_ListDevicesByIndex");
+    const FT_STATUS status = d_->enter(DriverCall::ListDevicesByIndex);
     if (status != ft::OK) return status;
     if (!d_->plugged || index >= d_->devices.size()) return ft::DEVICE_NOT_FOUND;
     const std::string& text = d_->devices[index];
@@ -219,7 +219,7 @@ FT_STATUS SimCradle::FT_ListDevicesByIndex(std::uint32_t index, char (&descripti
 
 FT_STATUS SimCradle::FT_Open(int index, FT_HANDLE& handle) {
     d_->lastRefusal = OpenRefusal{};
-    const FT_STATUS status = d_->enter("FT_Open");
+    const FT_STATUS status = d_->enter(DriverCall::Open);
     if (status != ft::OK) return status;
     if (!d_->plugged || index < 0 || index >= static_cast<int>(d_->devices.size())) {
         return ft::DEVICE_NOT_FOUND;
@@ -240,7 +240,7 @@ FT_STATUS SimCradle::FT_Open(int index, FT_HANDLE& handle) {
 }
 
 FT_STATUS SimCradle::FT_Close(FT_HANDLE handle) {
-    const FT_STATUS status = d_->enter("FT_Close");
+    const FT_STATUS status = d_->enter(DriverCall::Close);
     if (status != ft::OK) return status;
     auto it = d_->handles.find(reinterpret_cast<std::uintptr_t>(handle));
     if (it == d_->handles.end()) return ft::INVALID_HANDLE;
@@ -256,7 +256,7 @@ FT_STATUS SimCradle::FT_Close(FT_HANDLE handle) {
 
 FT_STATUS SimCradle::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_SetBaudRate", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetBaudRate, handle, h);
     if (status != ft::OK) return status;
     d_->ports[h->device].baud = baud;
     return ft::OK;
@@ -265,7 +265,7 @@ FT_STATUS SimCradle::FT_SetBaudRate(FT_HANDLE handle, std::uint32_t baud) {
 FT_STATUS SimCradle::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wordLength,
                                                std::uint8_t stopBits, std::uint8_t parity) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_SetDataCharacteristics", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetDataCharacteristics, handle, h);
     if (status != ft::OK) return status;
     PortState& port = d_->ports[h->device];
     port.wordLength = wordLength;
@@ -277,7 +277,7 @@ FT_STATUS SimCradle::FT_SetDataCharacteristics(FT_HANDLE handle, std::uint8_t wo
 FT_STATUS SimCradle::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std::uint8_t,
                                        std::uint8_t) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_SetFlowControl", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetFlowControl, handle, h);
     if (status != ft::OK) return status;
     d_->ports[h->device].flow = flow;
     return ft::OK;
@@ -285,35 +285,35 @@ FT_STATUS SimCradle::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std
 
 FT_STATUS SimCradle::FT_SetDtr(FT_HANDLE handle) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_SetDtr", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetDtr, handle, h);
     if (status == ft::OK) d_->ports[h->device].dtr = true;
     return status;
 }
 
 FT_STATUS SimCradle::FT_ClrDtr(FT_HANDLE handle) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_ClrDtr", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::ClrDtr, handle, h);
     if (status == ft::OK) d_->ports[h->device].dtr = false;
     return status;
 }
 
 FT_STATUS SimCradle::FT_SetRts(FT_HANDLE handle) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_SetRts", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetRts, handle, h);
     if (status == ft::OK) d_->ports[h->device].rts = true;
     return status;
 }
 
 FT_STATUS SimCradle::FT_ClrRts(FT_HANDLE handle) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_ClrRts", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::ClrRts, handle, h);
     if (status == ft::OK) d_->ports[h->device].rts = false;
     return status;
 }
 
 FT_STATUS SimCradle::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& modemStatus) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_GetModemStatus", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::GetModemStatus, handle, h);
     if (status == ft::OK) modemStatus = kModemLines;
     return status;
 }
@@ -322,7 +322,7 @@ FT_STATUS SimCradle::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& modemSta
 
 FT_STATUS SimCradle::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_GetQueueStatus", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::GetQueueStatus, handle, h);
     if (status != ft::OK) return status;
     bytesWaiting = d_->isCradle(*h)
                        ? static_cast<std::uint32_t>(d_->stream.arrivedCount(d_->now()))
@@ -332,7 +332,7 @@ FT_STATUS SimCradle::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWai
 
 FT_STATUS SimCradle::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_Purge", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::Purge, handle, h);
     if (status != ft::OK) return status;
     if (d_->isCradle(*h)) {
         if (mask & ft::PURGE_RX) d_->stream.discardArrived(d_->now());
@@ -345,7 +345,7 @@ FT_STATUS SimCradle::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32
                              std::uint32_t& bytesRead) {
     bytesRead = 0;
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_Read", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::Read, handle, h);
     if (status != ft::OK) return status;
     if (buffer == nullptr && length > 0) return ft::INVALID_PARAMETER;
     if (d_->isCradle(*h)) {
@@ -358,7 +358,7 @@ FT_STATUS SimCradle::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std:
                               std::uint32_t& bytesWritten) {
     bytesWritten = 0;
     Impl::Handle* h;
-    const FT_STATUS status = d_->enterHandle("FT_Write", handle, h);
+    const FT_STATUS status = d_->enterHandle(DriverCall::Write, handle, h);
     if (status != ft::OK) return status;
     if (buffer == nullptr && length > 0) return ft::INVALID_PARAMETER;
     const double now = d_->now();
@@ -370,8 +370,10 @@ FT_STATUS SimCradle::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std:
     return ft::OK;
 }
 
-FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) { return d_->enter("FT_Reload"); }
+FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) {
+    return d_->enter(DriverCall::Reload);
+}
 
-FT_STATUS SimCradle::FT_Rescan() { return d_->enter("FT_Rescan"); }
+FT_STATUS SimCradle::FT_Rescan() { return d_->enter(DriverCall::Rescan); }
 
 OpenRefusal SimCradle::LastOpenRefusal() const { return d_->lastRefusal; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/DriverCall.h"
 #include "link/FtdiDriver.h"
 
 #include <cstdint>
@@ -43,9 +44,8 @@ public:
     void delayAnswers(int count, double seconds);      // the answer comes `seconds` later
     void garbleAnswers(int count);                     // the answer's checksum is wrong
     void truncateAnswers(int count, int missingBytes = 1);  // the answer is short
-    // The named driver call ("FT_Open", "FT_Write", "FT_ListDevicesCount", ...) fails the next
-    // `count` times with `status`.
-    void failCall(const std::string& callName, int count, FT_STATUS status = ft::IO_ERROR);
+    // The driver call fails the next `count` times with `status`.
+    void failCall(DriverCall call, int count, FT_STATUS status = ft::IO_ERROR);
     // The cradle is unplugged right after the `frames`-th frame from now has been written.
     void unplugAfterFrames(int frames);
     // Until called again with Reason::None, FT_Open fails with FT_DEVICE_NOT_OPENED and the
@@ -59,7 +59,7 @@ public:
         std::vector<std::uint8_t> bytes;  // the bytes written
     };
     const std::vector<WireWrite>& writes() const;
-    int callCount(const std::string& callName) const;
+    int callCount(DriverCall call) const;
     void clearRecord();
 
     // --- The ports ---------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ TickActions CountdownActions(CycleContext& cycle, std::int16_t step) {
     if (step == kFirstCountdownStep) {
         return {
             [r] {
-                AppendStatus(r.station, std::string(kCrLf) + kAcquiringData);
+                AppendStatus(r.station.panel, std::string(kCrLf) + kAcquiringData);
                 return TickFlow::Next;
             },
             // The first count repeats the next one: 6 is shown at steps 3 and 4.

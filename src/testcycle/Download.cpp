@@ -18,9 +18,6 @@ constexpr std::int64_t kMaxReadings = 65536;
 constexpr float kSettlePause = 1.0f;
 constexpr float kRetryPause = 0.25f;
 
-constexpr std::int16_t kDownloaded = 0;
-constexpr std::int16_t kAnswerFailed = 1;
-constexpr std::int16_t kTooFewReadings = 2;
 
 // Raw and decoded arrays, all entries 0: channel 0 with indices 0 .. ReadingCount + 1, channel
 // 1 the same with two channels and 0 .. 1 with one. A count that cannot size them leaves them
@@ -92,13 +89,13 @@ bool Skippable(Item&& item) {
 }  // namespace
 
 std::int16_t ReadTracerData(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return kDownloaded;
+    if (station.header.TracerType != TracerTypeVANTO) return download_status::Downloaded;
     return ReadVT3Data(station);
 }
 
 std::int16_t ReadVT3Data(Station& station) {
     TracerInfo& info = station.header.Info;
-    if (info.ReadingCount == 0) return kTooFewReadings;
+    if (info.ReadingCount == 0) return download_status::TooFewReadings;
 
     Skippable([&] { SizeArrays(station.header); });
     Skippable([&] { Delay(station.clock, kSettlePause); });
@@ -108,7 +105,7 @@ std::int16_t ReadVT3Data(Station& station) {
                                    static_cast<std::int64_t>(info.ChannelCount);
     // A count that no request can carry (negative, or beyond 32 bits) cannot be downloaded.
     if (byteCount < 0 || byteCount > std::numeric_limits<std::int32_t>::max()) {
-        return kTooFewReadings;
+        return download_status::TooFewReadings;
     }
 
     Transactions& link = station.transactions;
@@ -125,9 +122,9 @@ std::int16_t ReadVT3Data(Station& station) {
 
     std::int64_t readings = 0;
     Skippable([&] { readings = UnpackWords(station); });
-    if (readings < info.ReadingCount) return kTooFewReadings;
-    if (link.CommFailed) return kAnswerFailed;
+    if (readings < info.ReadingCount) return download_status::TooFewReadings;
+    if (link.CommFailed) return download_status::AnswerFailed;
     bool decoded = false;
     Skippable([&] { decoded = DecodeReadings(station.header, station.panel); });
-    return decoded ? kDownloaded : kAnswerFailed;
+    return decoded ? download_status::Downloaded : download_status::AnswerFailed;
 }

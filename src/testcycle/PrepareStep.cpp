@@ -76,14 +76,14 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
         [r] {
             r.window.ReadResult = ReadTracerHeader(r.station);
-            if (r.window.ReadResult != 0) {
+            if (r.window.ReadResult != header_status::Ok) {
                 Delay(r.station.clock, kReadRetryPause);
                 r.window.ReadResult = ReadTracerHeader(r.station);
             }
             return TickFlow::Next;
         },
         [r] {
-            if (r.window.ReadResult == 0) return TickFlow::Next;
+            if (r.window.ReadResult == header_status::Ok) return TickFlow::Next;
             r.panel.setText(TextBox::Status, kCommErrorText);
             r.cycle.failTest();
             return TickFlow::EndTick;
@@ -109,11 +109,11 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
                 return TickFlow::Next;
             }
             if (!st->backupPresent) {
-                PrependStatus(r.station, kNoBackupText);
+                PrependStatus(r.station.panel, kNoBackupText);
             } else if (BackupCommand(r, true, false, false)) {
-                PrependStatus(r.station, kRestoredText);
+                PrependStatus(r.station.panel, kRestoredText);
             } else {
-                PrependStatus(r.station, kRestoreFailedText);
+                PrependStatus(r.station.panel, kRestoreFailedText);
             }
             return TickFlow::Next;
         },
@@ -155,12 +155,12 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
         [r, st] {
             if (!st->inquire || !st->newBattery) return TickFlow::Next;
-            if (BatteryVT3Reset(r.station) == 0) {
+            if (BatteryVT3Reset(r.station) == battery_reset_status::Done) {
                 r.panel.setText(TextBox::Status, kBatteryResetDone);
                 return TickFlow::Next;
             }
             // The cycle ends without a result: the result box stays white and empty.
-            AppendStatus(r.station, std::string(kCrLf) + kBatteryResetFailed);
+            AppendStatus(r.station.panel, std::string(kCrLf) + kBatteryResetFailed);
             r.panel.setTimerEnabled(false);
             EnableButtons(r.panel, true);
             return TickFlow::EndTick;

@@ -38,7 +38,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
     return {
         [r] { r.window.ErrLine = 5; return TickFlow::Next; },
         [r] {
-            AppendStatus(r.station, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
+            AppendStatus(r.station.panel, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
                                         kProgrammingEnd);
             r.panel.repaint(TextBox::Status);
             return TickFlow::Next;
@@ -52,7 +52,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
         },
         [r, status] {
             *status = ProgramTracer(r.station);
-            if (*status != 0) {
+            if (*status != program_status::Programmed) {
                 Delay(r.station.clock, kRetryPause);
                 SetStartTime(r.station);
                 *status = ProgramTracer(r.station);
@@ -61,12 +61,12 @@ TickActions ProgramStepActions(CycleContext& cycle) {
         },
         [r] { Delay(r.station.clock, kAfterProgramPause); return TickFlow::Next; },
         [r, status] {
-            if (*status == 0) {
+            if (*status == program_status::Programmed) {
                 Delay(r.station.clock, static_cast<float>(r.cycle.nextPause()));
                 r.window.ErrLine = 7;
                 return TickFlow::Next;
             }
-            AppendStatus(r.station,
+            AppendStatus(r.station.panel,
                          std::string(kCrLf) + kNoProgramResponse + kCrLf + kAbortingTest);
             r.cycle.failTest();
             return TickFlow::EndTick;

@@ -41,12 +41,12 @@ void BuildProgramFrame(Station& station, std::int32_t startDelay) {
     buf.TxLen = kFrameLength;
 }
 
-// The routine without its guard: 0 acknowledged, 1 otherwise.
+// The routine without its guard.
 std::int16_t ProgramSteps(Station& station) {
     const std::int64_t now = WholeSecondsOf(station.localTime.now());
     const std::int64_t delay = WholeSecondsOf(station.ProgramInfo.StartTime) - now;
-    if (delay < 1) return 1;  // the start is already due: nothing is sent
-    if (delay > std::numeric_limits<std::int32_t>::max()) return 1;
+    if (delay < 1) return program_status::NotProgrammed;  // the start is already due: nothing is sent
+    if (delay > std::numeric_limits<std::int32_t>::max()) return program_status::NotProgrammed;
 
     BuildProgramFrame(station, static_cast<std::int32_t>(delay));
     Transactions& link = station.transactions;
@@ -55,9 +55,9 @@ std::int16_t ProgramSteps(Station& station) {
     if (link.CommFailed) {
         Delay(station.clock, kRetryPause);
         link.SendCommand(false);
-        if (link.CommFailed) return 1;
+        if (link.CommFailed) return program_status::NotProgrammed;
     }
-    return 0;
+    return program_status::Programmed;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ std::int16_t ProgramSteps(Station& station) {
 void LoadProgramInfo(Station& station) { station.ProgramInfo = station.header.Info; }
 
 std::int16_t ProgramTracer(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return 0;
+    if (station.header.TracerType != TracerTypeVANTO) return program_status::Programmed;
     return ProgramVT3Tracer(station);
 }
 
@@ -73,6 +73,7 @@ std::int16_t ProgramVT3Tracer(Station& station) {
     try {
         return ProgramSteps(station);
     } catch (...) {
-        return 1;  // an unexpected failure ends the routine before its acknowledgement
+        // An unexpected failure ends the routine before its acknowledgement.
+        return program_status::NotProgrammed;
     }
 }

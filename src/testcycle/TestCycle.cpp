@@ -1,7 +1,9 @@
 #include "testcycle/TestCycle.h"
 
 #include "base/CaughtError.h"
+#include "base/FormName.h"
 #include "base/Panel.h"
+#include "base/ScopedFlag.h"
 #include "testcycle/CycleSteps.h"
 #include "testcycle/Verdict.h"
 #include "tracer/EnableButtons.h"
@@ -12,7 +14,6 @@
 
 namespace {
 
-const char* const kFormName = "frmTestVT4";
 const char* const kStartProcedure = "cmdTest";
 const char* const kTickProcedure = "tmrTest";
 const char* const kUnhandledError = "Unhandled Error in Test Routine";
@@ -33,18 +34,6 @@ std::function<double()> DefaultRandom() {
         return pause(*generator);
     };
 }
-
-// Marks a tick as running for as long as it lasts.
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -67,6 +56,7 @@ void TestCycle::StartClick() {
     // A cycle-ended handler belongs to the cycle started just before it was installed; a new
     // start drops it.
     cycleEnded_ = nullptr;
+    lastEnd_.reset();
     station_.transactions.BeginOperation();
     OperatorState& w = station_.window;
     Panel& panel = station_.panel;
@@ -89,7 +79,7 @@ void TestCycle::StartClick() {
 void TestCycle::Tick() {
     if (tickRunning_) return;  // the timer fired while a tick waits
     {
-        RunningFlag running(tickRunning_);
+        ScopedFlag running(tickRunning_);
         endedInTick_.reset();
         RunTick();
     }
@@ -181,6 +171,7 @@ void TestCycle::FailTest() {
 }
 
 void TestCycle::ReportCycleEnd(bool passed) {
+    lastEnd_ = passed;
     // A copy: the handler may remove itself while it runs.
     const std::function<void(bool)> handler = cycleEnded_;
     if (!handler) return;

@@ -30,6 +30,9 @@ public:
     void FailTest();
 
     bool tickRunning() const { return tickRunning_; }
+    // How the cycle started last ended: PASS (true), through FailTest (false), or not yet or
+    // otherwise (stopped by an unexpected failure or by an abort of its first step).
+    std::optional<bool> lastEnd() const { return lastEnd_; }
 
     // Called when the cycle started last ends with PASS (true) or through FailTest (false), after
     // the tick that ended it; the next start removes it. The firmware upgrade installs it right
@@ -54,5 +57,6 @@ private:
     bool tickRunning_ = false;
     bool startPending_ = false;
     std::optional<bool> endedInTick_;
+    std::optional<bool> lastEnd_;
     std::function<void(bool passed)> cycleEnded_;
 };

@@ -28,10 +28,3 @@ std::int16_t Add16(std::int16_t a, std::int32_t b) {
     return static_cast<std::int16_t>(sum);
 }
 
-void AppendStatus(Station& station, const std::string& text) {
-    station.panel.setText(TextBox::Status, station.panel.text(TextBox::Status) + text);
-}
-
-void PrependStatus(Station& station, const std::string& text) {
-    station.panel.setText(TextBox::Status, text + station.panel.text(TextBox::Status));
-}

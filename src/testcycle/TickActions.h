@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/StatusBox.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -52,7 +54,3 @@ float& ElementAt(std::vector<float>& values, std::int64_t index);
 // a + b as a 16-bit value; a result outside the 16-bit range is a run-time error.
 std::int16_t Add16(std::int16_t a, std::int32_t b);
 
-// Text helpers of the status box: CRLF joins its lines.
-constexpr const char* kCrLf = "\r\n";
-void AppendStatus(Station& station, const std::string& text);
-void PrependStatus(Station& station, const std::string& text);

@@ -114,7 +114,7 @@ TickActions VerdictActions(CycleContext& cycle) {
     return {
         [r] { r.panel.setText(TextBox::SN, kReadingCaption); return TickFlow::Next; },
         [r] {
-            AppendStatus(r.station,
+            AppendStatus(r.station.panel,
                          std::string(kCrLf) + kReadingStart + r.info.SerialNumber + kReadingEnd);
             return TickFlow::Next;
         },
@@ -141,7 +141,7 @@ TickActions VerdictActions(CycleContext& cycle) {
             }
             const std::string reason = FailReason(r.window.ReadResult, r.info.ReadingCount);
             if (!reason.empty()) {
-                AppendStatus(r.station, std::string(kCrLf) + reason + kCrLf + kAbortingTest);
+                AppendStatus(r.station.panel, std::string(kCrLf) + reason + kCrLf + kAbortingTest);
             }
             r.cycle.failTest();
             return TickFlow::EndTick;
@@ -158,14 +158,14 @@ TickActions VerdictActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
         [r] {
-            AppendStatus(r.station, kBatteryRemaining +
+            AppendStatus(r.station.panel, kBatteryRemaining +
                                         FormatFixed(r.info.BatteryRemaining, 1,
                                                     r.station.display.DecimalSeparator) +
                                         kPercent + kCrLf);
             return TickFlow::Next;
         },
         [r] {
-            AppendStatus(r.station, kFirmwareRevision + r.info.FirmwareRevision + kCrLf);
+            AppendStatus(r.station.panel, kFirmwareRevision + r.info.FirmwareRevision + kCrLf);
             return TickFlow::Next;
         },
         [r] {

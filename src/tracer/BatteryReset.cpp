@@ -25,8 +25,6 @@ constexpr std::int32_t DateBytes = 8;
 constexpr std::int32_t AcknowledgementBytes = 2;
 constexpr float RetryWait = 1.5f;
 
-constexpr std::int16_t ResetDone = 0;
-constexpr std::int16_t ResetFailed = 1;
 
 // Lays out a 'W' frame for `dataBytes` bytes at `address`; the caller fills the data.
 void BuildWriteFrame(Station& station, std::int32_t address, std::int32_t dataBytes) {
@@ -59,14 +57,14 @@ std::int16_t ResetSteps(Station& station) {
     // The battery date: the moment the frame is built.
     BuildWriteFrame(station, header_layout::BatteryDate, DateBytes);
     if (station.codecs.DatetoBA(WriteHeaderLength, station.localTime.now()) != 0) {
-        return ResetFailed;
+        return battery_reset_status::NoAnswer;
     }
-    if (!SendWrite(station)) return ResetFailed;
+    if (!SendWrite(station)) return battery_reset_status::NoAnswer;
 
     // The activity counter back to 0.
     BuildWriteFrame(station, header_layout::WakeCount, header_layout::WakeCountBytes);
     station.codecs.LtoBA(WriteHeaderLength, 0, header_layout::WakeCountBytes);
-    return SendWrite(station) ? ResetDone : ResetFailed;
+    return SendWrite(station) ? battery_reset_status::Done : battery_reset_status::NoAnswer;
 }
 }  // namespace
 
@@ -75,7 +73,7 @@ std::int16_t BatteryVT3Reset(Station& station) {
         return ResetSteps(station);
     } catch (const std::exception& e) {
         station.log.LogError(Module, Procedure, 0, e.what());
-        return ResetFailed;
+        return battery_reset_status::NoAnswer;
     }
 }
 

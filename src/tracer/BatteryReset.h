@@ -6,8 +6,15 @@
 class Panel;
 struct Station;
 
+// Statuses of BatteryVT3Reset.
+namespace battery_reset_status {
+enum : std::int16_t {
+    Done = 0,      // both writes acknowledged
+    NoAnswer = 1,  // a write was not acknowledged after its retry
+};
+}  // namespace battery_reset_status
+
 // Writes the current date as the battery date and clears the activity counter.
-// 0 both writes acknowledged; 1 a write was not acknowledged after its retry.
 std::int16_t BatteryVT3Reset(Station& station);
 
 // Asks the operator whether the tracer that reports a reset got a new battery ("Battery Change

@@ -20,8 +20,6 @@ const std::string Procedure = "Format_VT3_HeaderB";
 const std::string SubscriptOutOfRange = "Subscript out of range";
 const std::string Overflow = "Overflow";
 
-constexpr std::int16_t DecodeOk = 0;
-constexpr std::int16_t DecodeStepFailed = 5;
 
 constexpr int AsciiZero = 48;
 constexpr std::int16_t VariantPlain = 1;
@@ -143,7 +141,7 @@ std::int16_t HeaderDecoder::run() {
     });
     step([&] { storeBatteryRemaining(); });
 
-    return failed_ ? DecodeStepFailed : DecodeOk;
+    return failed_ ? header_status::DecodeFailed : header_status::Ok;
 }
 
 // With two channels the logged readings alternate between them: half of them belong to each.
@@ -189,7 +187,7 @@ std::int16_t Format_VT3_HeaderB(Station& station) {
         return HeaderDecoder(station).run();
     } catch (const std::exception&) {
         // Only the logging of a failed step can get here.
-        return DecodeStepFailed;
+        return header_status::DecodeFailed;
     }
 }
 

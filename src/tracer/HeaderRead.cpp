@@ -15,10 +15,6 @@ constexpr float RetryWait = 1.0f;
 // What a sibling tracer model answers with instead of our header.
 const std::string SiblingMarker = "VT4";
 
-constexpr std::int16_t StatusUnexpected = 2;
-constexpr std::int16_t StatusNoAnswer = 3;
-constexpr std::int16_t StatusShort = 7;
-constexpr std::int16_t StatusSibling = 42;
 
 
 // The answer starts with the sibling model's marker. A receive buffer too small to hold the
@@ -31,7 +27,7 @@ bool IsSiblingAnswer(Station& station) {
 }  // namespace
 
 std::int16_t ReadTracerHeader(Station& station) {
-    std::int16_t result = StatusUnexpected;
+    std::int16_t result = header_status::Unexpected;
     try {
         TracerInfo& info = station.header.Info;
         info.SensorKind = 0;
@@ -40,7 +36,7 @@ std::int16_t ReadTracerHeader(Station& station) {
         result = ReadHeaderBlock(station);
     } catch (const std::exception&) {
         // An unexpected breakdown of the read is reported by its status alone.
-        result = StatusUnexpected;
+        result = header_status::Unexpected;
     }
     return result;
 }
@@ -60,10 +56,10 @@ std::int16_t ReadHeaderBlock(Station& station) {
     }
 
     if (buf.RxLen < header_layout::BlockSize || link.CommFailed) {
-        status = StatusShort;
-        if (link.CommFailed) status = StatusNoAnswer;
-        if (buf.RxLen == 0) status = StatusNoAnswer;
-        if (IsSiblingAnswer(station)) status = StatusSibling;
+        status = header_status::Short;
+        if (link.CommFailed) status = header_status::NoAnswer;
+        if (buf.RxLen == 0) status = header_status::NoAnswer;
+        if (IsSiblingAnswer(station)) status = header_status::Sibling;
         return status;
     }
     return Format_VT3_HeaderB(station);

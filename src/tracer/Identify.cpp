@@ -1,9 +1,11 @@
 #include "tracer/Identify.h"
 
 #include "base/CodePage.h"
+#include "base/FormName.h"
 #include "base/Delay.h"
 #include "base/NumberFormat.h"
 #include "base/Panel.h"
+#include "base/StatusBox.h"
 #include "tracer/BatteryReset.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
@@ -13,7 +15,6 @@
 #include <string>
 
 namespace {
-const std::string CRLF = "\r\n";
 
 const char* const IdentifyProcedure = "cmdStop";
 const char* const RestoreCommProcedure = "cmdRestoreComm";
@@ -56,16 +57,11 @@ const std::string Fail = "FAIL";
 
 constexpr float IdentifyRetryWait = 0.5f;
 constexpr float BatteryResetRetryWait = 2.0f;
-constexpr std::int16_t BatteryResetNoAnswer = 1;
 constexpr std::int16_t StatusByteResetBit = 127;  // above this the tracer has reset
 
 void ShowResult(Panel& panel, const std::string& text, Rgb colour) {
     panel.setResultColour(colour);
     panel.setText(TextBox::Result, text);
-}
-
-void AppendStatus(Panel& panel, const std::string& text) {
-    panel.setText(TextBox::Status, panel.text(TextBox::Status) + text);
 }
 
 // The first three characters of the serial number without surrounding blanks.
@@ -79,10 +75,10 @@ bool IsRepairedTracer(const std::string& serialNumber) {
 
 void ShowIdentifyFailure(Station& station) {
     Panel& panel = station.panel;
-    panel.setText(TextBox::Status, NoResponse + CRLF);
-    AppendStatus(panel, CRLF + WrongTypeOrComm + CRLF);
-    AppendStatus(panel, CRLF + OnlyVanto + CRLF);
-    AppendStatus(panel, CRLF + TryRestoreComm1 + CRLF + TryRestoreComm2);
+    panel.setText(TextBox::Status, NoResponse + kCrLf);
+    AppendStatus(panel, kCrLf + WrongTypeOrComm + kCrLf);
+    AppendStatus(panel, kCrLf + OnlyVanto + kCrLf);
+    AppendStatus(panel, kCrLf + TryRestoreComm1 + kCrLf + TryRestoreComm2);
     panel.setTimerEnabled(false);
     panel.setEnabled(Button::Close, true);
     panel.setEnabled(Button::Test, true);
@@ -95,15 +91,15 @@ void ShowIdentity(Station& station) {
     Panel& panel = station.panel;
     const TracerInfo& info = station.header.Info;
     panel.setText(TextBox::SN, info.SerialNumber);
-    panel.setText(TextBox::Status, TracerIdentified + CRLF + BatteryRemainingLabel +
+    panel.setText(TextBox::Status, TracerIdentified + kCrLf + BatteryRemainingLabel +
                                        FormatFixed(info.BatteryRemaining, 1,
                                                    station.display.DecimalSeparator) +
                                        PercentSuffix +
-                                       CRLF + FirmwareRevisionLabel + info.FirmwareRevision + CRLF);
+                                       kCrLf + FirmwareRevisionLabel + info.FirmwareRevision + kCrLf);
     if (station.transactions.VT5Mode) {
         panel.setEnabled(Button::UpgradeFirmware, true);
     } else {
-        AppendStatus(panel, CRLF + NoUpgradeNeeded);
+        AppendStatus(panel, kCrLf + NoUpgradeNeeded);
     }
     panel.repaint(TextBox::Status);
 }
@@ -126,21 +122,21 @@ void BatteryChangeInquiry(Station& station) {
     if (!newBattery) return;
 
     std::int16_t status = BatteryVT3Reset(station);
-    if (status == BatteryResetNoAnswer) {
+    if (status == battery_reset_status::NoAnswer) {
         Delay(station.clock, BatteryResetRetryWait);
         status = BatteryVT3Reset(station);
     }
-    if (status != 0) {
-        AppendStatus(panel, CRLF + BatteryResetCommFail);
+    if (status != battery_reset_status::Done) {
+        AppendStatus(panel, kCrLf + BatteryResetCommFail);
     } else if (!IsRepairedTracer(info.SerialNumber)) {
-        AppendStatus(panel, CRLF + CRLF + BatteryResetDepassivation);
-        AppendStatus(panel, CRLF + SetTracerAside);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetDepassivation);
+        AppendStatus(panel, kCrLf + SetTracerAside);
     } else {
-        AppendStatus(panel, CRLF + CRLF + BatteryResetSuccess);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetSuccess);
     }
 }
 
-void IdentifySteps(Station& station) {
+Outcome IdentifySteps(Station& station) {
     Panel& panel = station.panel;
     OperatorState& w = station.window;
 
@@ -156,13 +152,13 @@ void IdentifySteps(Station& station) {
     w.ErrLine = 1;
 
     w.ReadResult = ReadTracerHeader(station);
-    if (w.ReadResult != 0) {
+    if (w.ReadResult != header_status::Ok) {
         Delay(station.clock, IdentifyRetryWait);
         w.ReadResult = ReadTracerHeader(station);
     }
-    if (w.ReadResult != 0) {
+    if (w.ReadResult != header_status::Ok) {
         ShowIdentifyFailure(station);
-        return;
+        return Outcome::Failed;
     }
 
     ShowIdentity(station);
@@ -170,9 +166,10 @@ void IdentifySteps(Station& station) {
     BatteryChangeInquiry(station);
     ShowResult(panel, Success, colours::Green);
     w.SavedSerialNumber = station.header.Info.SerialNumber;
+    return Outcome::Succeeded;
 }
 
-void RestoreCommSteps(Station& station) {
+Outcome RestoreCommSteps(Station& station) {
     Panel& panel = station.panel;
     OperatorState& w = station.window;
 
@@ -185,9 +182,10 @@ void RestoreCommSteps(Station& station) {
     // Frames from now on lead with the alternative byte; the switch stays for later operations.
     station.transactions.VT5Mode = true;
     w.ReadResult = ReadTracerHeader(station);
-    if (w.ReadResult != 0) {
-        panel.setText(TextBox::Status, NoResponseRestore + CRLF);
-        AppendStatus(panel, CRLF + CheckBattery + CRLF + CRLF + ContactFactory);
+    const bool restored = w.ReadResult == 0;
+    if (!restored) {
+        panel.setText(TextBox::Status, NoResponseRestore + kCrLf);
+        AppendStatus(panel, kCrLf + CheckBattery + std::string(kCrLf) + kCrLf + ContactFactory);
         panel.setTimerEnabled(false);
         ShowResult(panel, Fail, colours::Red);
         panel.setEnabled(Button::RestoreComm, true);
@@ -197,15 +195,20 @@ void RestoreCommSteps(Station& station) {
         ShowResult(panel, Success, colours::Green);
     }
     EnableButtons(panel, true);
+    return restored ? Outcome::Succeeded : Outcome::Failed;
 }
 }  // namespace
 
-void IdentifyTracer(Station& station) {
+Outcome IdentifyTracer(Station& station) {
     station.transactions.BeginOperation();
-    RunWindowHandler(station, IdentifyProcedure, [&] { IdentifySteps(station); });
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, IdentifyProcedure, [&] { outcome = IdentifySteps(station); });
+    return outcome;
 }
 
-void RestoreComm(Station& station) {
+Outcome RestoreComm(Station& station) {
     station.transactions.BeginOperation();
-    RunWindowHandler(station, RestoreCommProcedure, [&] { RestoreCommSteps(station); });
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, RestoreCommProcedure, [&] { outcome = RestoreCommSteps(station); });
+    return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "base/CodePage.h"
 #include "base/Delay.h"
+#include "base/FormName.h"
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
@@ -119,14 +120,15 @@ void RefreshSteps(Station& station) {
     }
 }
 
-void RamWriteSteps(Station& station) {
+Outcome RamWriteSteps(Station& station) {
     FrameBuffers& buffers = station.buffers;
     buffers.resetTx(RamWriteBufferSize);
     for (std::size_t i = 0; i < sizeof RamWriteFrame; ++i) buffers.TxBuf[i] = RamWriteFrame[i];
     buffers.TxLen = static_cast<std::int32_t>(sizeof RamWriteFrame);
     buffers.RxLen = RamWriteAckLength;
-    // The tracer acknowledges with the checksum of an empty payload; the result is not used.
-    station.transactions.SendCommand(false);
+    // The tracer acknowledges with the checksum of an empty payload; the window does not use
+    // the result.
+    return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;
 }
 
 }  // namespace
@@ -149,6 +151,8 @@ void RefreshUSB(Station& station) {
     station.panel.setBusyPointer(false);
 }
 
-void RAMWrite(Station& station) {
-    RunWindowHandler(station, RamWriteProcedure, [&] { RamWriteSteps(station); });
+Outcome RAMWrite(Station& station) {
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, RamWriteProcedure, [&] { outcome = RamWriteSteps(station); });
+    return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tracer/Outcome.h"
+
 struct Station;
 
 // The window's load event: code-page check, battery settings, interface, defaults.
@@ -10,5 +12,5 @@ void ExitProgram(Station& station);
 void UnloadWindow(Station& station);
 // Click handler of cmdUSBRefresh ("Refresh USB").
 void RefreshUSB(Station& station);
-// Click handler of the invisible cmdRAMWrite.
-void RAMWrite(Station& station);
+// Click handler of the invisible cmdRAMWrite: Succeeded when the tracer acknowledged.
+Outcome RAMWrite(Station& station);

@@ -4,9 +4,6 @@
 
 struct Station;
 
-// The name the window's handlers log their errors under.
-extern const char* const WindowFormName;
-
 // Runs the steps of one of the window's handlers. An error the steps did not expect ends the
 // handler there and is logged under the window's name, `procedure` and ErrLine; nothing of it
 // reaches the event loop or the command line.

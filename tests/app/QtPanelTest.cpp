@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -247,6 +248,19 @@ TEST(QtPanelFileDialog, RealDialogOpensInTheFolderAndReturnsTheChoiceOrNothing) 
     });
     EXPECT_EQ(rig.panel().chooseFile(request), std::nullopt);
     EXPECT_EQ(listed, QStringList{"VANTO_P2.hex"});
+}
+
+// Exit ends the process at once, with its status 0: no event reaches the window afterwards.
+TEST(QtPanelDeathTest, EndingTheProgramEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            WindowControls none;
+            QtPanel panel(none);
+            panel.endProgram();
+            std::abort();  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(QtPanelTimer, VirtualTicksFollowTheIntervalAndNeverOverlap) {

@@ -59,3 +59,31 @@ TEST(WindowIdentify, TheBatteryFigureUsesTheSystemsDecimalSeparator) {
                     .hasMatch())
         << shown.toStdString();
 }
+
+// Exit clicked while Identify waits for a silent tracer: the port is closed, the program is told
+// to end, and Identify sends nothing more and shows nothing more; while it waited, only Exit of
+// the buttons was usable.
+TEST(WindowIdentify, ExitDuringTheWaitsEndsItAtOnce) {
+    WindowRig rig("empty-cradle");
+    rig.window.load();
+    double exitAt = -1.0;
+    bool othersEnabled = true;
+    rig.clock.schedule(1.0, [&] {
+        exitAt = rig.clock.now();
+        othersEnabled = rig.button(Button::Test)->isEnabled() ||
+                        rig.button(Button::Stop)->isEnabled() ||
+                        rig.button(Button::RestoreComm)->isEnabled();
+        ASSERT_TRUE(rig.button(Button::Close)->isEnabled());
+        rig.button(Button::Close)->click();
+    });
+    rig.button(Button::Stop)->click();
+    rig.clock.advance(20.0);
+
+    ASSERT_GE(exitAt, 0.0);
+    EXPECT_FALSE(othersEnabled);
+    EXPECT_EQ(rig.endCalls, 1);
+    EXPECT_EQ(rig.cradle.openHandles(), 0);
+    for (const auto& w : rig.cradle.writes()) EXPECT_LT(w.time, exitAt);
+    EXPECT_NE(rig.panel().text(TextBox::Result), "FAIL") << "Identify went on to its verdict";
+    EXPECT_TRUE(rig.messages.empty());
+}

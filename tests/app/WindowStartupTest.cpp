@@ -93,8 +93,8 @@ TEST(WindowRefresh, InterfaceNamedVantoIsClosedAndReopenedThroughWriteRecovery) 
 
     rig.button(Button::USBRefresh)->click();
 
-    EXPECT_EQ(rig.cradle.callCount("FT_Close"), 1);
-    EXPECT_EQ(rig.cradle.callCount("FT_Open"), 1);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Open), 1);
     // The first write attempt on the closed slot gives up after its 2 s purge wait.
     EXPECT_GE(rig.clock.now() - start, 2.25);
     EXPECT_TRUE(rig.station().link.PortOpen[0]);
@@ -114,10 +114,10 @@ TEST(WindowRefresh, OtherInterfaceStaysOpenAndOnlyItsQueueIsEmptied) {
 
     rig.button(Button::USBRefresh)->click();
 
-    EXPECT_EQ(rig.cradle.callCount("FT_Close"), 0);
-    EXPECT_EQ(rig.cradle.callCount("FT_Open"), 0);
-    EXPECT_EQ(rig.cradle.callCount("FT_Write"), 0);
-    EXPECT_GE(rig.cradle.callCount("FT_GetQueueStatus"), 1);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 0);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Open), 0);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), 0);
+    EXPECT_GE(rig.cradle.callCount(DriverCall::GetQueueStatus), 1);
     EXPECT_EQ(rig.station().link.FtHandle[0], handle);
     EXPECT_EQ(rig.panel().text(TextBox::Status), "USB Serial Converter Connected.");
     EXPECT_FALSE(rig.button(Button::USBRefresh)->isEnabled());
@@ -154,7 +154,7 @@ TEST(WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {
 
     rig.button(Button::Close)->click();
 
-    EXPECT_EQ(rig.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(rig.station().link.PortOpen[0]);
     EXPECT_EQ(rig.station().link.FtHandle[0], nullptr);
     EXPECT_EQ(rig.endCalls, 1);
@@ -180,7 +180,7 @@ TEST(WindowClose, ClosingTheWindowClosesTheDeviceWithoutEndingTheProgram) {
 
     EXPECT_TRUE(rig.window.close());
 
-    EXPECT_EQ(rig.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(rig.station().link.PortOpen[0]);
     EXPECT_EQ(rig.endCalls, 0);
 }

@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "backends/standin/StandinControl.h"
 
+#include "link/DriverCall.h"
 #include "link/backends/D2xxLibraryDriver.h"
 #include "link/backends/SharedLibrary.h"
 
@@ -73,14 +74,14 @@ TEST_F(D2xxLibraryDriverTest, FailedCountListingLeavesTheCountAndRefusesOpen) {
     FT_HANDLE handle = reinterpret_cast<FT_HANDLE>(0x1);
     EXPECT_NE(driver.FT_Open(0, handle), ft::OK);
     EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(state->count("FT_Open"), 0);
+    EXPECT_EQ(state->count(ExportedCallName(DriverCall::Open)), 0);
     EXPECT_FALSE(state->openedAfterFailedListing);
 
     // The next good listing allows opening again.
     ASSERT_EQ(driver.FT_ListDevicesCount(count), ft::OK);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(driver.FT_Open(0, handle), ft::OK);
-    EXPECT_EQ(state->count("FT_Open"), 1);
+    EXPECT_EQ(state->count(ExportedCallName(DriverCall::Open)), 1);
 }
 
 TEST_F(D2xxLibraryDriverTest, OpenIsRefusedBeforeAnyListingAndAfterAReload) {
@@ -89,7 +90,7 @@ TEST_F(D2xxLibraryDriverTest, OpenIsRefusedBeforeAnyListingAndAfterAReload) {
     listAndOpen();
     EXPECT_EQ(driver.FT_Reload(ft::VENDOR_ID, 0x6003), ft::OK);
     EXPECT_NE(driver.FT_Open(0, handle), ft::OK);
-    EXPECT_EQ(state->count("FT_Open"), 1);
+    EXPECT_EQ(state->count(ExportedCallName(DriverCall::Open)), 1);
 }
 
 TEST_F(D2xxLibraryDriverTest, OpenFailureIsPassedOn) {
@@ -244,7 +245,7 @@ TEST_F(D2xxLibraryDriverTest, HandlesLeftOpenAreClosedWithTheDriver) {
     FT_HANDLE h = nullptr;
     ASSERT_EQ(scoped->FT_Open(0, h), ft::OK);
     scoped.reset();
-    ASSERT_EQ(state->count("FT_Close"), 1);
+    ASSERT_EQ(state->count(ExportedCallName(DriverCall::Close)), 1);
     EXPECT_EQ(lastCall().args[0], static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)));
 }
 

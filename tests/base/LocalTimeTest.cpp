@@ -1,6 +1,7 @@
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
 #include "base/VirtualClock.h"
+#include "platform/SystemLocalTime.h"
 
 #include <gtest/gtest.h>
 

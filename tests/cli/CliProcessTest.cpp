@@ -40,6 +40,9 @@ struct Launch {
     std::string program = TRACER_CLI_PATH;  // a copy elsewhere keeps its files in its own folder
     std::vector<std::string> environment;   // NAME=value entries added to the test's own
     bool errorsToOutput = false;            // off a terminal the error goes with the output
+    // Off a terminal, the output pipe holds only a few kilobytes, so that a reader that stops
+    // reading holds the program up early.
+    bool smallPipe = false;
 };
 
 // One run of tracer-cli. On a terminal its standard input, output and error are one
@@ -59,6 +62,7 @@ public:
             posix_spawn_file_actions_adddup2(&files, 0, 2);
         } else {
             if (::pipe(pipeEnds) != 0) return;
+            if (launch.smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, SmallPipeBytes);
             readFd_ = pipeEnds[0];
             ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
             posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -135,6 +139,13 @@ public:
 
     void interrupt() { ::kill(pid_, SIGINT); }
 
+    // The reader of the output goes away (off a terminal).
+    void closeOutput() {
+        if (pty_ || readFd_ < 0) return;
+        ::close(readFd_);
+        readFd_ = -1;
+    }
+
     // The exit status once the program has ended, or -1 when it did not end within `seconds`
     // or ended otherwise than by exiting.
     int wait(double seconds) {
@@ -155,6 +166,10 @@ public:
 private:
     // Reads what has come; false when nothing came within `milliseconds`.
     bool readSome(int milliseconds) {
+        if (readFd_ < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+            return false;
+        }
         pollfd p{readFd_, POLLIN, 0};
         if (::poll(&p, 1, milliseconds) <= 0) return false;
         char buffer[4096];
@@ -167,6 +182,8 @@ private:
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return false;
     }
+
+    static constexpr int SmallPipeBytes = 4096;
 
     std::unique_ptr<PtyPair> pty_;
     pid_t pid_ = -1;
@@ -255,9 +272,7 @@ TEST(CliProcess, CtrlCWhileAQuestionWaitsEndsWith130) {
 
 TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
     TempFolder folder;
-    const auto file = folder.write(
-        "firmware.hex",
-        hexfiles::DataRecords(hexfiles::RandomImage(25600, 7), 0x8000) + hexfiles::EndRecord());
+    const auto file = hexfiles::UpgradeFile(folder);
     for (bool onTerminal : {true, false}) {
         CliProcess cli({"--simulate", "needs-upgrade", "--virtual-time", "upgrade", file.string()},
                        onTerminal);
@@ -327,6 +342,27 @@ TEST(CliProcess, RunsOnEveryDriver) {
         EXPECT_EQ(cli.output().find("runtime error"), std::string::npos) << cli.output();
         EXPECT_NE(folder.read("ErrLog.txt").find(c.logged), std::string::npos)
             << folder.read("ErrLog.txt");
+    }
+}
+
+// A reader that quits in the middle of an upgrade only stops the output: the upgrade goes on to
+// its end, and the exit status is its result.
+TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
+    TempFolder folder;
+    const auto file = hexfiles::UpgradeFile(folder);
+    for (bool json : {false, true}) {
+        std::vector<std::string> args{"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
+                                      file.string()};
+        if (json) args.insert(args.begin(), "--json");
+        Launch launch;
+        launch.smallPipe = true;
+        CliProcess cli(args, false, launch);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
+
+        cli.closeOutput();
+
+        EXPECT_EQ(cli.wait(Patience), 0) << json;
     }
 }
 

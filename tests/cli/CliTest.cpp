@@ -1,5 +1,6 @@
 #include "cli/CliMain.h"
 #include "support/HexFiles.h"
+#include "support/Occurrences.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -181,12 +182,7 @@ TEST_F(CliTest, FastPacingFallsBackOnTheFirstFailedExchangeWithOneLogEntry) {
         EXPECT_EQ(run.status, 1) << run.out;
         // The download is tried twice; only the first failure is logged.
         const std::string log = here.read("ErrLog.txt");
-        std::size_t entries = 0;
-        for (auto at = log.find("Fast pacing"); at != std::string::npos;
-             at = log.find("Fast pacing", at + 1)) {
-            ++entries;
-        }
-        EXPECT_EQ(entries, fast ? 1u : 0u) << log;
+        EXPECT_EQ(Occurrences(log, "Fast pacing"), fast ? 1 : 0) << log;
         EXPECT_EQ(Contains(log, "exchange failed with status 3"), fast) << log;
     }
 }

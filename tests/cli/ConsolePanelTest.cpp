@@ -1,8 +1,6 @@
 // The console panel on its own: which lines it prints for each change of the boxes, how it asks
 // questions, the progress line, and the test timer it keeps on the clock.
 
-#include "base/Delay.h"
-#include "base/VirtualClock.h"
 #include "cli/ConsolePanel.h"
 
 #include <gtest/gtest.h>
@@ -226,44 +224,6 @@ TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {
     }
     EXPECT_EQ(text.take(), "Progress: 64 of 128\n");
     EXPECT_EQ(json.take(), "{\"event\":\"progress\",\"done\":64,\"total\":128}\n");
-}
-
-// The test timer as the window's: each tick counted from the one before, a new interval
-// restarts the count, and ticks that fall due while a tick still runs are not delivered.
-TEST(ConsolePanelTimer, TicksFallDueAsTheWindowTimersDo) {
-    VirtualClock clock;
-    PanelRig rig;
-    rig.panel.useClock(clock);
-    std::vector<double> tickTimes;
-    double tickLength = 0.0;
-    rig.panel.setTimerHandler([&] {
-        tickTimes.push_back(clock.now());
-        rig.panel.setTimerInterval(1050);
-        if (tickLength > 0) Delay(clock, static_cast<float>(tickLength));
-    });
-    const auto runTo = [&](double due) {
-        clock.advance(due - clock.now());
-        ASSERT_NEAR(rig.panel.nextTickDue(), due, 1e-9);
-        rig.panel.fireTimer();
-    };
-
-    clock.advance(0.5);
-    rig.panel.setTimerInterval(1050);
-    rig.panel.setTimerEnabled(true);
-    rig.panel.setTimerEnabled(true);  // enabling it again keeps the count
-    runTo(1.55);
-    tickLength = 1.5;  // this tick runs past the next due time
-    runTo(2.6);
-    tickLength = 0.0;
-    runTo(4.7);  // 2.6 + 2 x 1.05: the tick due at 3.65 was not delivered
-    EXPECT_EQ(tickTimes.size(), 3u);
-
-    clock.advance(0.3);
-    rig.panel.setTimerInterval(2000);  // restarts the count
-    EXPECT_NEAR(rig.panel.nextTickDue(), 7.0, 1e-9);
-    rig.panel.setTimerEnabled(false);
-    rig.panel.fireTimer();
-    EXPECT_EQ(tickTimes.size(), 3u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "faults/FrameFault.h"
 #include "sim/SimTracer.h"
 #include "support/ButtonStates.h"
+#include "support/Occurrences.h"
 #include "support/SimStation.h"
 #include "testcycle/TestCycle.h"
 #include "tracer/Startup.h"
@@ -23,7 +24,8 @@ const char* const kUnhandled = "Unhandled Error in Test Routine";
 // A started station whose operator clicks "Test Tracer" and answers the battery question with
 // `batteryAnswer`.
 struct CycleRun {
-    CycleRun(const std::string& scenario, MsgAnswer batteryAnswer) : sim(scenario) {
+    CycleRun(const std::string& scenario, MsgAnswer batteryAnswer, Pacing pacing) : sim(scenario) {
+        sim.station.transactions.setPacing(pacing);
         FormLoad(sim.station);
         sim.panel.answers.assign(4, batteryAnswer);
         sim.panel.textHistory.clear();
@@ -62,15 +64,17 @@ struct CycleCase {
     const char* scenario;
     MsgAnswer batteryAnswer;
     WireFault fault;
+    Pacing pacing;
 };
 
 void PrintTo(const CycleCase& c, std::ostream* os) {
-    *os << c.scenario << ", " << WireFaultName(c.fault);
+    *os << c.scenario << ", " << WireFaultName(c.fault)
+        << (c.pacing == Pacing::Fast ? ", fast pacing" : "");
 }
 
 // The frames of a cycle without a fault, by their names.
 std::vector<std::string> CycleFrames(const CycleCase& c) {
-    CycleRun baseline(c.scenario, c.batteryAnswer);
+    CycleRun baseline(c.scenario, c.batteryAnswer, c.pacing);
     FrameFault none(baseline.sim.cradle, c.fault, -1);
     baseline.run();
     EXPECT_EQ(baseline.sim.panel.text(TextBox::Result), "PASS") << "without a fault";
@@ -90,7 +94,7 @@ TEST_P(CycleFaultMatrix, NeverPassesWithoutTheLoggedReadingsAndLeavesTheWindowUs
     for (std::size_t index = 0; index < transactions.size(); ++index) {
         const std::string label = std::string(WireFaultName(c.fault)) + " at transaction " +
                                   std::to_string(index) + " (" + transactions[index] + ")";
-        CycleRun run(c.scenario, c.batteryAnswer);
+        CycleRun run(c.scenario, c.batteryAnswer, c.pacing);
         FrameFault armed(run.sim.cradle, c.fault, static_cast<int>(index));
         run.run();
         ASSERT_TRUE(armed.struck()) << label;
@@ -110,6 +114,10 @@ TEST_P(CycleFaultMatrix, NeverPassesWithoutTheLoggedReadingsAndLeavesTheWindowUs
         EXPECT_EQ(ReadButtonStates([&](Button b) { return panel.isEnabled(b); }), ConnectedIdle)
             << label;
         EXPECT_FALSE(panel.busy) << label;
+        // The cycle is one operation: at most one fallback from fast pacing.
+        EXPECT_LE(Occurrences(run.sim.folder.read("ErrLog.txt"), "Fast pacing"),
+                  c.pacing == Pacing::Fast ? 1 : 0)
+            << label;
 
         ExpectUsableAfterwards(run.sim, label);
     }
@@ -117,11 +125,13 @@ TEST_P(CycleFaultMatrix, NeverPassesWithoutTheLoggedReadingsAndLeavesTheWindowUs
 
 std::vector<CycleCase> Cases() {
     std::vector<CycleCase> cases;
-    for (WireFault fault : {WireFault::CablePull, WireFault::Silence, WireFault::Garble}) {
-        cases.push_back({"healthy", MsgAnswer::No, fault});
-        // The battery question answered Yes adds the battery reset's transactions.
-        cases.push_back({"reset", MsgAnswer::Yes, fault});
-        cases.push_back({"humidity", MsgAnswer::No, fault});
+    for (Pacing pacing : {Pacing::Standard, Pacing::Fast}) {
+        for (WireFault fault : {WireFault::CablePull, WireFault::Silence, WireFault::Garble}) {
+            cases.push_back({"healthy", MsgAnswer::No, fault, pacing});
+            // The battery question answered Yes adds the battery reset's transactions.
+            cases.push_back({"reset", MsgAnswer::Yes, fault, pacing});
+            cases.push_back({"humidity", MsgAnswer::No, fault, pacing});
+        }
     }
     return cases;
 }
@@ -129,7 +139,8 @@ std::vector<CycleCase> Cases() {
 INSTANTIATE_TEST_SUITE_P(EveryTransaction, CycleFaultMatrix, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<CycleCase>& info) {
                              return std::string(info.param.scenario) + "_" +
-                                    WireFaultName(info.param.fault);
+                                    WireFaultName(info.param.fault) +
+                                    (info.param.pacing == Pacing::Fast ? "_Fast" : "");
                          });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "firmware/FirmwareUpgrade.h"
 #include "support/ButtonStates.h"
 #include "support/HexFiles.h"
+#include "support/Occurrences.h"
 #include "sim/SimTracer.h"
 #include "support/SimStation.h"
 #include "testcycle/TestCycle.h"
@@ -54,7 +55,8 @@ ButtonStates FailedLoad() {
 // A station with the tracer that needs the upgrade, started and identified as an operator
 // would before clicking "Upgrade Firmware"; the dialog will choose the 401-block file.
 struct UpgradeRun {
-    UpgradeRun() {
+    explicit UpgradeRun(Pacing pacing = Pacing::Standard) {
+        sim.station.transactions.setPacing(pacing);
         FormLoad(sim.station);
         IdentifyTracer(sim.station);
         sim.panel.fileChoice = sim.folder.write("firmware.hex", HexText()).string();
@@ -81,15 +83,26 @@ struct UpgradeRun {
 
 // Clicks "Upgrade Firmware" with `fault` on transaction `index` and lets the test run that
 // follows a completed load go to its end; checks the outcome and the window afterwards.
-void RunUpgradeWithFault(WireFault fault, int index) {
-    UpgradeRun run;
+void RunUpgradeWithFault(WireFault fault, int index, Pacing pacing) {
+    UpgradeRun run(pacing);
     FrameFault armed(run.sim.cradle, fault, index);
     run.upgrade.Click();
 
     ASSERT_TRUE(armed.struck()) << "the upgrade sent only " << armed.framesSeen() << " frames";
-    const std::string label = std::string(WireFaultName(fault)) + " at transaction " +
-                              std::to_string(index) + " (" + FrameName(armed.frames()[index]) + ")";
+    const std::string label = std::string(pacing == Pacing::Fast ? "fast pacing, " : "") +
+                              WireFaultName(fault) + " at transaction " + std::to_string(index) +
+                              " (" + FrameName(armed.frames()[index]) + ")";
     FakePanel& panel = run.sim.panel;
+
+    // In fast pacing the first failed exchange of the upgrade falls back, with one log entry.
+    const int fallbacks = Occurrences(run.sim.folder.read("ErrLog.txt"), "Fast pacing");
+    const char letter = static_cast<char>(armed.frames()[index][2]);
+    if (pacing == Pacing::Fast && fault != WireFault::CablePull &&
+        (letter == 'W' || letter == 'R' || letter == 'Q')) {
+        EXPECT_EQ(fallbacks, 1) << label;
+    } else {
+        EXPECT_LE(fallbacks, pacing == Pacing::Fast ? 1 : 0) << label;
+    }
 
     // The window as the upgrade leaves it.
     const std::string status = panel.text(TextBox::Status);
@@ -144,18 +157,25 @@ TEST(UpgradeFaults, WithoutAFaultTheUpgradeSendsItsTransactionsAndPasses) {
 
 struct Slice {
     WireFault fault;
+    Pacing pacing;
     int first, last;  // transactions, both included
 };
 
+const char* PacingPrefix(Pacing pacing) { return pacing == Pacing::Fast ? "Fast_" : ""; }
+
 void PrintTo(const Slice& s, std::ostream* os) {
-    *os << WireFaultName(s.fault) << " at transactions " << s.first << " to " << s.last;
+    *os << PacingPrefix(s.pacing) << WireFaultName(s.fault) << " at transactions " << s.first
+        << " to " << s.last;
 }
 
 std::vector<Slice> Slices() {
     std::vector<Slice> slices;
-    for (WireFault fault : {WireFault::CablePull, WireFault::Silence, WireFault::Garble}) {
-        for (int first = 0; first < kUpgradeFrames; first += kSliceSize) {
-            slices.push_back({fault, first, std::min(first + kSliceSize, kUpgradeFrames) - 1});
+    for (Pacing pacing : {Pacing::Standard, Pacing::Fast}) {
+        for (WireFault fault : {WireFault::CablePull, WireFault::Silence, WireFault::Garble}) {
+            for (int first = 0; first < kUpgradeFrames; first += kSliceSize) {
+                slices.push_back(
+                    {fault, pacing, first, std::min(first + kSliceSize, kUpgradeFrames) - 1});
+            }
         }
     }
     return slices;
@@ -166,7 +186,7 @@ class UpgradeFaultMatrix : public ::testing::TestWithParam<Slice> {};
 TEST_P(UpgradeFaultMatrix, NeverReportsALoadWithoutTheImageAndLeavesTheWindowUsable) {
     const Slice& s = GetParam();
     for (int index = s.first; index <= s.last; ++index) {
-        RunUpgradeWithFault(s.fault, index);
+        RunUpgradeWithFault(s.fault, index, s.pacing);
         if (HasFatalFailure()) return;
     }
 }
@@ -174,7 +194,8 @@ TEST_P(UpgradeFaultMatrix, NeverReportsALoadWithoutTheImageAndLeavesTheWindowUsa
 INSTANTIATE_TEST_SUITE_P(EveryTransaction, UpgradeFaultMatrix, ::testing::ValuesIn(Slices()),
                          [](const ::testing::TestParamInfo<Slice>& info) {
                              char name[48];
-                             std::snprintf(name, sizeof name, "%s_%03d_%03d",
+                             std::snprintf(name, sizeof name, "%s%s_%03d_%03d",
+                                           PacingPrefix(info.param.pacing),
                                            WireFaultName(info.param.fault), info.param.first,
                                            info.param.last);
                              return std::string(name);

@@ -1,5 +1,6 @@
 #include "firmware/UpgradeFixture.h"
 #include "support/HexFiles.h"
+#include "support/Occurrences.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,7 @@ protected:
     }
 
     int fallbackEntries() const {
-        const std::string log = sim.folder.read("ErrLog.txt");
-        int count = 0;
-        for (auto at = log.find("Fast pacing"); at != std::string::npos;
-             at = log.find("Fast pacing", at + 1)) {
-            ++count;
-        }
-        return count;
+        return Occurrences(sim.folder.read("ErrLog.txt"), "Fast pacing");
     }
 
     // The data bytes of the block frames, concatenated.

@@ -125,7 +125,7 @@ TEST_F(LinkFixture, MakeBackupInAlternativeModeLeadsWithALoneByte) {
 TEST_F(LinkFixture, BackupCommandRaisesDtrAndGivesUpWhenItCannot) {
     ASSERT_TRUE(openPort());
     link.PortLines[0].DTR = false;
-    driver.failCall("FT_SetDtr", 1);
+    driver.failCall(DriverCall::SetDtr, 1);
 
     EXPECT_FALSE(SendBackupCommand(transactions, "P", false, true, false));
     EXPECT_TRUE(driver.writes.empty());

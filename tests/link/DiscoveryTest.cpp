@@ -47,7 +47,7 @@ TEST(OpenInterfaceChoice, ChoosesTheDeviceByListingAndDescription) {
             EXPECT_EQ(rig.link.DeviceDescription[0], c.devices[static_cast<std::size_t>(c.opened)]);
         } else {
             EXPECT_EQ(rig.link.FtHandle[0], nullptr);
-            EXPECT_EQ(rig.driver.count("FT_Open"), 0);
+            EXPECT_EQ(rig.driver.count(DriverCall::Open), 0);
         }
         if (c.text) {
             ASSERT_EQ(rig.panel.messages.size(), 1u);
@@ -109,9 +109,9 @@ TEST_F(LinkFixture, AlreadyOpenSlotKeepsItsHandleWithoutListingAgain) {
 
     EXPECT_EQ(link.FtHandle[0], handle);
     EXPECT_FALSE(link.NoDeviceMsgShown);
-    EXPECT_EQ(driver.count("FT_ListDevicesByIndex"), 0);
-    EXPECT_EQ(driver.count("FT_Open"), 0);
-    EXPECT_EQ(driver.count("FT_Close"), 0);
+    EXPECT_EQ(driver.count(DriverCall::ListDevicesByIndex), 0);
+    EXPECT_EQ(driver.count(DriverCall::Open), 0);
+    EXPECT_EQ(driver.count(DriverCall::Close), 0);
     EXPECT_TRUE(link.PortLines[0].CTS);
     EXPECT_TRUE(link.PortLines[0].DCD);
     EXPECT_FALSE(link.PortLines[0].DSR);
@@ -119,12 +119,12 @@ TEST_F(LinkFixture, AlreadyOpenSlotKeepsItsHandleWithoutListingAgain) {
 
 TEST_F(LinkFixture, AlreadyOpenSlotWithoutModemStatusIsClosedAndOpenedAgain) {
     ASSERT_TRUE(openPort());
-    driver.failCall("FT_GetModemStatus", 1);
+    driver.failCall(DriverCall::GetModemStatus, 1);
 
     EXPECT_TRUE(link.OpenInterface());
 
-    EXPECT_EQ(driver.count("FT_Close"), 1);
-    EXPECT_EQ(driver.count("FT_Open"), 1);
+    EXPECT_EQ(driver.count(DriverCall::Close), 1);
+    EXPECT_EQ(driver.count(DriverCall::Open), 1);
     EXPECT_TRUE(link.PortOpen[0]);
     EXPECT_TRUE(driver.open[0]);
 }
@@ -147,24 +147,24 @@ TEST_F(LinkFixture, ModemStatusBitsMapToTheInputLines) {
 
 TEST_F(LinkFixture, FirstListingFailureIsRetriedAfterFourSeconds) {
     driver.devices = {"VANTO A", "VANTO B"};
-    driver.failCall("FT_ListDevicesByIndex", 1);
+    driver.failCall(DriverCall::ListDevicesByIndex, 1);
 
     EXPECT_TRUE(link.OpenInterface());
 
     EXPECT_GE(clock.now(), 4.0);
     EXPECT_LT(clock.now(), 4.5);
-    EXPECT_EQ(driver.count("FT_ListDevicesByIndex"), 3);
+    EXPECT_EQ(driver.count(DriverCall::ListDevicesByIndex), 3);
     EXPECT_EQ(link.DeviceDescription[1], "VANTO B");
     EXPECT_TRUE(driver.open[1]);
 }
 
 TEST_F(LinkFixture, FirstListingFailingTwiceEndsDiscoveryWithoutMessage) {
-    driver.failCall("FT_ListDevicesByIndex", 2);
+    driver.failCall(DriverCall::ListDevicesByIndex, 2);
 
     EXPECT_FALSE(link.OpenInterface());
 
     EXPECT_TRUE(panel.messages.empty());
-    EXPECT_EQ(driver.count("FT_Open"), 0);
+    EXPECT_EQ(driver.count(DriverCall::Open), 0);
     EXPECT_FALSE(panel.busy);
 }
 
@@ -187,14 +187,14 @@ TEST_F(LinkFixture, MoreThanFiveDevicesEndDiscoveryWithoutMessage) {
     EXPECT_FALSE(link.OpenInterface());
 
     EXPECT_TRUE(panel.messages.empty());
-    EXPECT_EQ(driver.count("FT_ListDevicesByIndex"), 0);
-    EXPECT_EQ(driver.count("FT_Open"), 0);
+    EXPECT_EQ(driver.count(DriverCall::ListDevicesByIndex), 0);
+    EXPECT_EQ(driver.count(DriverCall::Open), 0);
     EXPECT_EQ(link.DeviceCount, 6);
     EXPECT_FALSE(panel.busy);
 }
 
 TEST_F(LinkFixture, FailedOpenLeavesTheSlotClosed) {
-    driver.failCall("FT_Open", 1);
+    driver.failCall(DriverCall::Open, 1);
     EXPECT_FALSE(link.OpenInterface());
     EXPECT_FALSE(link.PortOpen[0]);
     EXPECT_EQ(link.FtStatus, static_cast<std::int32_t>(ft::IO_ERROR));
@@ -202,15 +202,15 @@ TEST_F(LinkFixture, FailedOpenLeavesTheSlotClosed) {
 }
 
 TEST(OpenInterfaceSetUp, AFailingSetUpCallClosesTheDevice) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"FT_SetBaudRate", {"FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr"}},
-        {"FT_SetDataCharacteristics", {"FT_SetFlowControl", "FT_SetDtr"}},
-        {"FT_SetFlowControl", {"FT_SetDtr"}},
-        {"FT_SetDtr", {"FT_SetRts"}},
-        {"FT_SetRts", {}},
+    const std::vector<std::pair<DriverCall, std::vector<DriverCall>>> cases = {
+        {DriverCall::SetBaudRate, {DriverCall::SetDataCharacteristics, DriverCall::SetFlowControl, DriverCall::SetDtr}},
+        {DriverCall::SetDataCharacteristics, {DriverCall::SetFlowControl, DriverCall::SetDtr}},
+        {DriverCall::SetFlowControl, {DriverCall::SetDtr}},
+        {DriverCall::SetDtr, {DriverCall::SetRts}},
+        {DriverCall::SetRts, {}},
     };
     for (const auto& [failing, notCalled] : cases) {
-        SCOPED_TRACE(failing);
+        SCOPED_TRACE(DriverCallName(failing));
         LinkRig rig;
         rig.driver.failCall(failing, 1);
 
@@ -219,8 +219,8 @@ TEST(OpenInterfaceSetUp, AFailingSetUpCallClosesTheDevice) {
         EXPECT_FALSE(rig.link.PortOpen[0]);
         EXPECT_EQ(rig.link.FtHandle[0], nullptr);
         EXPECT_FALSE(rig.driver.open[0]);
-        EXPECT_EQ(rig.driver.count("FT_Close"), 1);
-        for (const auto& call : notCalled) EXPECT_EQ(rig.driver.count(call), 0) << call;
+        EXPECT_EQ(rig.driver.count(DriverCall::Close), 1);
+        for (DriverCall call : notCalled) EXPECT_EQ(rig.driver.count(call), 0) << DriverCallName(call);
         EXPECT_FALSE(rig.panel.busy);
     }
 }
@@ -240,17 +240,17 @@ TEST(LinkWaits, DiscoveryAndRecoveryPauseAsLongAsTheirSteps) {
         {"one device", [](LinkRig&) {}, false, true, 0.17},
         {"two devices", [](LinkRig& r) { r.driver.devices = {"A", "B"}; }, false, true, 0.22},
         {"no device", [](LinkRig& r) { r.driver.devices.clear(); }, false, false, 0.05},
-        {"open fails", [](LinkRig& r) { r.driver.failCall("FT_Open", 1); }, false, false, 0.15},
+        {"open fails", [](LinkRig& r) { r.driver.failCall(DriverCall::Open, 1); }, false, false, 0.15},
         {"device 0 listed again",
-         [](LinkRig& r) { r.driver.failCall("FT_ListDevicesByIndex", 1); }, false, true, 4.17},
+         [](LinkRig& r) { r.driver.failCall(DriverCall::ListDevicesByIndex, 1); }, false, true, 4.17},
         {"recovery without devices", [](LinkRig& r) { r.driver.devices.clear(); }, true, false,
          0.2},
         {"recovery with a broken listing",
-         [](LinkRig& r) { r.driver.failCall("FT_ListDevicesCount", 1); }, true, false, 0.2},
+         [](LinkRig& r) { r.driver.failCall(DriverCall::ListDevicesCount, 1); }, true, false, 0.2},
         {"recovery reopens", [](LinkRig&) {}, true, true, 0.37},
         {"recovery through a driver reload",
-         [](LinkRig& r) { r.driver.failCall("FT_Open", 1); }, true, true, 0.72},
-        {"recovery that cannot open", [](LinkRig& r) { r.driver.failCall("FT_Open", 2); }, true,
+         [](LinkRig& r) { r.driver.failCall(DriverCall::Open, 1); }, true, true, 0.72},
+        {"recovery that cannot open", [](LinkRig& r) { r.driver.failCall(DriverCall::Open, 2); }, true,
          false, 0.7},
     };
     for (const auto& c : cases) {
@@ -270,14 +270,14 @@ TEST_F(LinkFixture, ControlLinesFollowTheWantedStates) {
     link.PortLines[0].DTR = false;
     link.PortLines[0].RTS = true;
     EXPECT_TRUE(link.SetControlLines(0));
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"FT_ClrDtr", "FT_SetRts"}));
+    EXPECT_EQ(driver.calls, (std::vector<DriverCall>{DriverCall::ClrDtr, DriverCall::SetRts}));
     EXPECT_FALSE(driver.lines["DTR"]);
 
     driver.calls.clear();
     link.PortLines[0].RTS = false;
-    driver.failCall("FT_ClrDtr", 1);
+    driver.failCall(DriverCall::ClrDtr, 1);
     EXPECT_FALSE(link.SetControlLines(0));
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"FT_ClrDtr"}));
+    EXPECT_EQ(driver.calls, (std::vector<DriverCall>{DriverCall::ClrDtr}));
 }
 
 TEST_F(LinkFixture, SlotOutsideTheTableIsRefusedWithoutDriverCalls) {
@@ -301,7 +301,7 @@ TEST_F(LinkFixture, CloseAllClosesOnlyOpenSlots) {
 
     ASSERT_TRUE(openPort());
     link.CloseAll();
-    EXPECT_EQ(driver.calls, (std::vector<std::string>{"FT_Close"}));
+    EXPECT_EQ(driver.calls, (std::vector<DriverCall>{DriverCall::Close}));
     EXPECT_FALSE(link.PortOpen[0]);
     EXPECT_EQ(link.FtHandle[0], nullptr);
     EXPECT_FALSE(driver.open[0]);

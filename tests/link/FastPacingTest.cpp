@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
 #include "link/BackupCommand.h"
+#include "support/Occurrences.h"
 #include "support/TempFolder.h"
 
 #include <functional>
@@ -41,15 +42,7 @@ struct FastRig : LinkRig {
     }
 
     // Entries the fallback wrote into the error log.
-    int fallbackEntries() const {
-        const std::string text = folder.read("ErrLog.txt");
-        int count = 0;
-        for (auto at = text.find("Fast pacing"); at != std::string::npos;
-             at = text.find("Fast pacing", at + 1)) {
-            ++count;
-        }
-        return count;
-    }
+    int fallbackEntries() const { return Occurrences(folder.read("ErrLog.txt"), "Fast pacing"); }
 
     // Sends the acknowledged write frame, answered `answerDelay` after the write; the seconds
     // from the call until it returned.

@@ -102,15 +102,15 @@ TEST_F(ReadResponseTest, DriverClaimingMoreThanAskedCannotOverflow) {
 TEST_F(ReadResponseTest, FailingDriverCallsReturnTwoWithWhatWasStored) {
     struct Case {
         const char* name;
-        const char* failing;
+        DriverCall failing;
         double armedAfter;  // seconds after the start of the read; < 0: before it
         double arrival;     // when the answer arrives, relative to the start
         std::int32_t stored;
     };
-    for (const Case& c : {Case{"first queue query", "FT_GetQueueStatus", -1, 0.0, 0},
-                          Case{"query while waiting", "FT_GetQueueStatus", 0.1, 0.6, 0},
-                          Case{"read", "FT_Read", -1, 0.0, 0},
-                          Case{"query after a chunk", "FT_GetQueueStatus", 0.01, 0.0, 3}}) {
+    for (const Case& c : {Case{"first queue query", DriverCall::GetQueueStatus, -1, 0.0, 0},
+                          Case{"query while waiting", DriverCall::GetQueueStatus, 0.1, 0.6, 0},
+                          Case{"read", DriverCall::Read, -1, 0.0, 0},
+                          Case{"query after a chunk", DriverCall::GetQueueStatus, 0.01, 0.0, 3}}) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         ASSERT_TRUE(rig.openPort());

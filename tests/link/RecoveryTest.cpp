@@ -19,36 +19,36 @@ TEST_F(LinkFixture, WriteOnAClosedSlotRecoversAndSucceedsOnTheSecondAttempt) {
     EXPECT_TRUE(link.PortOpen[0]);
     EXPECT_FALSE(link.NoDeviceMsgShown);
     EXPECT_TRUE(panel.messages.empty());
-    EXPECT_EQ(driver.count("FT_Reload"), 0);
+    EXPECT_EQ(driver.count(DriverCall::Reload), 0);
 }
 
 TEST_F(LinkFixture, WriteRecoversOnceOnlyThenFails) {
     ASSERT_TRUE(openPort());
     setFrame(Frame);
-    driver.failCall("FT_Write", 2);
+    driver.failCall(DriverCall::Write, 2);
 
     EXPECT_FALSE(link.WriteFrame(0, true, true, false));
 
-    EXPECT_EQ(driver.count("FT_Write"), 2);
-    EXPECT_EQ(driver.count("FT_ListDevicesCount"), 2);  // recovery's listing and the reopen's
+    EXPECT_EQ(driver.count(DriverCall::Write), 2);
+    EXPECT_EQ(driver.count(DriverCall::ListDevicesCount), 2);  // recovery's listing and the reopen's
 }
 
 TEST_F(LinkFixture, WriteStopsWhenRecoveryFails) {
     ASSERT_TRUE(openPort());
     setFrame(Frame);
-    driver.failCall("FT_Write", 1);
+    driver.failCall(DriverCall::Write, 1);
     driver.devices.clear();
 
     EXPECT_FALSE(link.WriteFrame(0, true, true, false));
 
-    EXPECT_EQ(driver.count("FT_Write"), 1);
+    EXPECT_EQ(driver.count(DriverCall::Write), 1);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::NoDevice}));
 }
 
 TEST_F(LinkFixture, RecoveryWithAFailingListingReportsACorruptDriver) {
     ASSERT_TRUE(openPort());
     link.FtStatus = 77;
-    driver.failCall("FT_ListDevicesCount", 1);
+    driver.failCall(DriverCall::ListDevicesCount, 1);
 
     EXPECT_FALSE(link.RecoverInterface());
 
@@ -72,23 +72,23 @@ TEST_F(LinkFixture, RecoveryWithoutDevicesClosesEverySlot) {
 }
 
 TEST_F(LinkFixture, RecoveryReloadsTheDriverWhenTheOpenFails) {
-    driver.failCall("FT_Open", 1);
+    driver.failCall(DriverCall::Open, 1);
 
     EXPECT_TRUE(link.RecoverInterface());
 
-    EXPECT_EQ(driver.count("FT_Reload"), 1);
-    EXPECT_EQ(driver.count("FT_Open"), 2);
+    EXPECT_EQ(driver.count(DriverCall::Reload), 1);
+    EXPECT_EQ(driver.count(DriverCall::Open), 2);
     EXPECT_TRUE(link.PortOpen[0]);
     EXPECT_TRUE(panel.messages.empty());
     EXPECT_FALSE(panel.busy);
 }
 
 TEST_F(LinkFixture, RecoveryThatCannotOpenShowsThePortErrorOnce) {
-    driver.failCall("FT_Open", 10);
+    driver.failCall(DriverCall::Open, 10);
 
     EXPECT_FALSE(link.RecoverInterface());
 
-    EXPECT_EQ(driver.count("FT_Open"), 2);
+    EXPECT_EQ(driver.count(DriverCall::Open), 2);
     ASSERT_EQ(panel.messages.size(), 1u);
     EXPECT_EQ(panel.messages[0].text, linktext::PortNotResponding);
     EXPECT_EQ(panel.messages[0].title, linktext::PortNotRespondingTitle);
@@ -96,18 +96,18 @@ TEST_F(LinkFixture, RecoveryThatCannotOpenShowsThePortErrorOnce) {
 }
 
 TEST_F(LinkFixture, RecoveryWithoutAReloadShowsThePortError) {
-    driver.failCall("FT_Open", 10);
-    driver.failCall("FT_Reload", 8);
+    driver.failCall(DriverCall::Open, 10);
+    driver.failCall(DriverCall::Reload, 8);
 
     EXPECT_FALSE(link.RecoverInterface());
 
-    EXPECT_EQ(driver.count("FT_Open"), 1);
+    EXPECT_EQ(driver.count(DriverCall::Open), 1);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::PortNotResponding}));
 }
 
 TEST_F(LinkFixture, ReloadTriesTheEightProductIdsInOrder) {
     ASSERT_TRUE(openPort());
-    driver.failCall("FT_Reload", 8);
+    driver.failCall(DriverCall::Reload, 8);
 
     EXPECT_FALSE(link.ReloadDriver());
 
@@ -122,14 +122,14 @@ TEST_F(LinkFixture, ReloadTriesTheEightProductIdsInOrder) {
 
 TEST(ReloadDriver, StopsAtTheFirstIdAfterWhichADeviceIsListed) {
     struct Case {
-        const char* failing;
+        DriverCall failing;
         int failures;
         std::size_t reloads;
     };
-    for (const Case& c : {Case{"FT_Reload", 3, 4}, Case{"FT_Rescan", 2, 3},
-                          Case{"FT_ListDevicesCount", 1, 2}, Case{"FT_ListDevicesByIndex", 5, 6},
-                          Case{"FT_Reload", 0, 1}}) {
-        SCOPED_TRACE(std::string(c.failing) + " x" + std::to_string(c.failures));
+    for (const Case& c : {Case{DriverCall::Reload, 3, 4}, Case{DriverCall::Rescan, 2, 3},
+                          Case{DriverCall::ListDevicesCount, 1, 2}, Case{DriverCall::ListDevicesByIndex, 5, 6},
+                          Case{DriverCall::Reload, 0, 1}}) {
+        SCOPED_TRACE(std::string(DriverCallName(c.failing)) + " x" + std::to_string(c.failures));
         LinkRig rig;
         rig.driver.devices = {"VANTO A", "VANTO B"};
         rig.driver.failCall(c.failing, c.failures);
@@ -146,7 +146,7 @@ TEST(ReloadDriver, AnEmptyListingTriesTheNextId) {
     rig.driver.listedCount = 0;
     EXPECT_FALSE(rig.link.ReloadDriver());
     EXPECT_EQ(rig.driver.reloads.size(), 8u);
-    EXPECT_EQ(rig.driver.count("FT_ListDevicesByIndex"), 0);
+    EXPECT_EQ(rig.driver.count(DriverCall::ListDevicesByIndex), 0);
 }
 
 TEST(ReloadDriver, ABlockNearTheTopOfTheIdRangeEndsAtTheLargestId) {
@@ -155,7 +155,7 @@ TEST(ReloadDriver, ABlockNearTheTopOfTheIdRangeEndsAtTheLargestId) {
     ScriptedDriver driver(clock);
     FrameBuffers buffers;
     D2XX link(driver, clock, panel, buffers, 0xFFFC);
-    driver.failCall("FT_Reload", 8);
+    driver.failCall(DriverCall::Reload, 8);
 
     EXPECT_FALSE(link.ReloadDriver());
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/DriverCall.h"
 #include "link/FtdiDriver.h"
 
 #include <array>
@@ -40,7 +41,7 @@ public:
     std::uint32_t shortWrite = 0;
 
     // The named call fails the next `count` times with `status`.
-    void failCall(const std::string& name, int count, FT_STATUS status = ft::IO_ERROR);
+    void failCall(DriverCall call, int count, FT_STATUS status = ft::IO_ERROR);
     // `bytes` arrive in the receive queue at virtual time `at`.
     void arriveAt(double at, std::vector<std::uint8_t> bytes);
     FT_HANDLE handleOf(int index);
@@ -51,12 +52,12 @@ public:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Write> writes;
-    std::vector<std::string> calls;          // names of every call, in order
+    std::vector<DriverCall> calls;           // every call, in order
     std::vector<std::uint32_t> readLengths;  // lengths asked for by each FT_Read
     std::vector<std::pair<std::uint16_t, std::uint16_t>> reloads;  // vendor, product
     std::array<bool, 8> open{};
     std::map<std::string, bool> lines;  // "DTR", "RTS": last state driven
-    int count(const std::string& name) const;
+    int count(DriverCall call) const;
     std::size_t queued() const { return rx_.size(); }
 
     // --- FtdiDriver -----------------------------------------------------------------------------
@@ -90,12 +91,12 @@ public:
 
 private:
     // Records the call; returns the scripted failure status, or OK.
-    FT_STATUS enter(const std::string& name);
+    FT_STATUS enter(DriverCall call);
     // Index of an open handle, or -1.
     int openIndex(FT_HANDLE handle) const;
 
     VirtualClock& clock_;
     std::array<char, 8> tokens_{};
-    std::map<std::string, std::pair<int, FT_STATUS>> failures_;
+    std::map<DriverCall, std::pair<int, FT_STATUS>> failures_;
     std::deque<std::uint8_t> rx_;
 };

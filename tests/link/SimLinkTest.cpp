@@ -93,7 +93,7 @@ TEST(SimLink, AnswerFaultsGiveTheirStatuses) {
         {"dropped", [](SimCradle& c) { c.dropAnswers(1); }, 1, 0},
         {"garbled", [](SimCradle& c) { c.garbleAnswers(1); }, 3, 290},
         {"one byte short", [](SimCradle& c) { c.truncateAnswers(1, 1); }, 3, 291},
-        {"read fails", [](SimCradle& c) { c.failCall("FT_Read", 1); }, 2, 0},
+        {"read fails", [](SimCradle& c) { c.failCall(DriverCall::Read, 1); }, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

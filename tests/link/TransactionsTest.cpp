@@ -130,7 +130,7 @@ TEST_F(LinkFixture, FailingReadGivesStatusTwoAndNoLength) {
     setFrame(ReadFour);
     buffers.RxLen = 4;
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
-    driver.failCall("FT_Read", 1);
+    driver.failCall(DriverCall::Read, 1);
 
     EXPECT_EQ(transactions.SendCommand(true), 2);
     EXPECT_EQ(buffers.RxLen, 0);
@@ -142,7 +142,7 @@ TEST_F(LinkFixture, SendCommandRaisesLowLinesFirstAndStopsWhenThatFails) {
     setFrame(ReadFour);
     buffers.RxLen = 4;
     link.PortLines[0].RTS = false;
-    driver.failCall("FT_SetDtr", 1);
+    driver.failCall(DriverCall::SetDtr, 1);
 
     EXPECT_EQ(transactions.SendCommand(true), 1);
     EXPECT_EQ(buffers.RxLen, 4);
@@ -165,12 +165,12 @@ TEST_F(LinkFixture, SendCommandLineDrivesOnlyDtr) {
 
     EXPECT_FALSE(link.PortLines[0].DTR);
     EXPECT_TRUE(link.PortLines[0].RTS);
-    EXPECT_EQ(driver.count("FT_ClrDtr"), 1);
+    EXPECT_EQ(driver.count(DriverCall::ClrDtr), 1);
     EXPECT_TRUE(driver.lines["RTS"]);
-    EXPECT_EQ(driver.count("FT_ClrRts"), 0);
+    EXPECT_EQ(driver.count(DriverCall::ClrRts), 0);
 
     // Setting the line fails: nothing is sent.
-    driver.failCall("FT_SetDtr", 1);
+    driver.failCall(DriverCall::SetDtr, 1);
     driver.writes.clear();
     buffers.RxLen = 2;
     EXPECT_EQ(transactions.SendCommandLine(true, true), 1);

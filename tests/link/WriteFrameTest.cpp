@@ -15,7 +15,7 @@ TEST_F(LinkFixture, EmptyFrameOnlyEmptiesTheReceiveQueue) {
     EXPECT_TRUE(link.WriteFrame(0, true, false, false));
 
     EXPECT_EQ(driver.queued(), 0u);
-    EXPECT_EQ(driver.count("FT_Write"), 0);
+    EXPECT_EQ(driver.count(DriverCall::Write), 0);
     EXPECT_TRUE(link.NoDeviceMsgShown);
 }
 
@@ -54,7 +54,7 @@ TEST_F(LinkFixture, PurgeBeforeEmptiesWhatIsWaiting) {
 
     EXPECT_TRUE(link.WriteFrame(0, true, false, false));
     EXPECT_EQ(driver.queued(), 0u);
-    EXPECT_EQ(driver.count("FT_Purge"), 1);
+    EXPECT_EQ(driver.count(DriverCall::Purge), 1);
 }
 
 TEST_F(LinkFixture, QueueThatKeepsRefillingFailsTheAttemptAfterTwoSeconds) {
@@ -69,25 +69,25 @@ TEST_F(LinkFixture, QueueThatKeepsRefillingFailsTheAttemptAfterTwoSeconds) {
     // Two attempts of a little over 2 s each, with a recovery between them; nothing written.
     EXPECT_GT(clock.now(), 4.0);
     EXPECT_LT(clock.now(), 5.0);
-    EXPECT_EQ(driver.count("FT_Write"), 0);
+    EXPECT_EQ(driver.count(DriverCall::Write), 0);
     EXPECT_TRUE(panel.messages.empty());
 }
 
 TEST(WriteFrameFailures, EveryFailedStepCountsAsAFailedAttempt) {
     struct Case {
         const char* name;
-        const char* failing;  // driver call that fails
+        DriverCall failing;  // driver call that fails
         int failures;
         std::uint32_t shortWrite;
         bool leadByte;
         bool ok;
     };
-    for (const Case& c : {Case{"purge before", "FT_Purge", 2, 0, false, false},
-                          Case{"frame write", "FT_Write", 2, 0, false, false},
-                          Case{"short write", "", 0, 1, false, false},
+    for (const Case& c : {Case{"purge before", DriverCall::Purge, 2, 0, false, false},
+                          Case{"frame write", DriverCall::Write, 2, 0, false, false},
+                          Case{"short write", DriverCall::Write, 0, 1, false, false},
                           // The frame still goes out after a failed lone byte, but the attempt
                           // counts as failed and the second attempt sends everything again.
-                          Case{"lead byte write", "FT_Write", 1, 0, true, true}}) {
+                          Case{"lead byte write", DriverCall::Write, 1, 0, true, true}}) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         ASSERT_TRUE(rig.openPort());
@@ -99,18 +99,18 @@ TEST(WriteFrameFailures, EveryFailedStepCountsAsAFailedAttempt) {
 
         EXPECT_EQ(rig.link.WriteFrame(0, true, false, c.leadByte), c.ok);
 
-        EXPECT_EQ(rig.driver.count("FT_ListDevicesCount"), 2);  // one recovery
+        EXPECT_EQ(rig.driver.count(DriverCall::ListDevicesCount), 2);  // one recovery
     }
 }
 
 TEST_F(LinkFixture, PurgeAfterFailureFailsTheAttempt) {
     ASSERT_TRUE(openPort());
     setFrame(Frame);
-    driver.failCall("FT_Purge", 2);  // the echo purges of both attempts
+    driver.failCall(DriverCall::Purge, 2);  // the echo purges of both attempts
     driver.echo = false;
 
     EXPECT_FALSE(link.WriteFrame(0, true, true, false));
-    EXPECT_EQ(driver.count("FT_Write"), 2);
+    EXPECT_EQ(driver.count(DriverCall::Write), 2);
 }
 
 TEST_F(LinkFixture, FrameLengthOutsideTheBufferIsRefused) {
@@ -122,7 +122,7 @@ TEST_F(LinkFixture, FrameLengthOutsideTheBufferIsRefused) {
         EXPECT_FALSE(link.WriteFrame(0, true, true, true));
     }
     EXPECT_TRUE(driver.writes.empty());
-    EXPECT_EQ(driver.count("FT_ListDevicesCount"), 0);  // no recovery for a bad frame
+    EXPECT_EQ(driver.count(DriverCall::ListDevicesCount), 0);  // no recovery for a bad frame
 }
 
 }  // namespace

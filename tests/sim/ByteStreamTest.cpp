@@ -4,7 +4,7 @@
 
 #include "sim/SimByteStream.h"
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 
@@ -116,18 +116,18 @@ TEST(CradleDriver, ReloadAndRescanKeepTheDevices) {
 TEST(CradleDriver, NamedCallFailsTheNextTimesThenWorks) {
     SimRig rig;
     rig.open();
-    rig.cradle.failCall("FT_GetQueueStatus", 2, ft::IO_ERROR);
-    rig.cradle.failCall("FT_ListDevicesCount", 1, ft::OTHER_ERROR);
+    rig.cradle.failCall(DriverCall::GetQueueStatus, 2, ft::IO_ERROR);
+    rig.cradle.failCall(DriverCall::ListDevicesCount, 1, ft::OTHER_ERROR);
     std::uint32_t n = 0;
     EXPECT_EQ(rig.cradle.FT_GetQueueStatus(rig.handle, n), ft::IO_ERROR);
     EXPECT_EQ(rig.cradle.FT_GetQueueStatus(rig.handle, n), ft::IO_ERROR);
     EXPECT_EQ(rig.cradle.FT_GetQueueStatus(rig.handle, n), ft::OK);
     EXPECT_EQ(rig.cradle.FT_ListDevicesCount(n), ft::OTHER_ERROR);
     EXPECT_EQ(rig.cradle.FT_ListDevicesCount(n), ft::OK);
-    EXPECT_EQ(rig.cradle.callCount("FT_GetQueueStatus"), 3);
-    EXPECT_EQ(rig.cradle.callCount("FT_ListDevicesCount"), 2);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::GetQueueStatus), 3);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::ListDevicesCount), 2);
 
-    rig.cradle.failCall("FT_Write", 1);
+    rig.cradle.failCall(DriverCall::Write, 1);
     std::uint32_t written = 9;
     const Bytes frame = Read(0, 2);
     EXPECT_EQ(rig.cradle.FT_Write(rig.handle, frame.data(), 8, written), ft::IO_ERROR);
@@ -148,7 +148,7 @@ TEST(CradleDriver, RecordsEveryWriteWithItsTime) {
     EXPECT_EQ(rig.cradle.writes()[0].bytes, Bytes{0xFF});
     EXPECT_NEAR(rig.cradle.writes()[1].time, 0.52, 1e-6);
     EXPECT_EQ(rig.cradle.writes()[1].bytes, Read(0, 2, Alt));
-    EXPECT_EQ(rig.cradle.callCount("FT_Write"), 2);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), 2);
 }
 
 TEST(CradleDriver, UnplugsRightAfterTheCountedFrame) {

@@ -1,7 +1,7 @@
 // The cradle's line: echo, end-of-echo mark, timing at 14400 baud, purge, queue and reads.
 #include "SimRig.h"
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // echo left in the queue up to "HV".
 #include "SimRig.h"
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

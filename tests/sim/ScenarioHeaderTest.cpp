@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

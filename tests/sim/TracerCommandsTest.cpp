@@ -1,7 +1,7 @@
 // The tracer's answers to the frame tables: read, write, RAM write, backup, leads, answer faults.
 #include "SimRig.h"
 
-using namespace SimFrames;
+using namespace frames;
 
 namespace {
 

@@ -2,11 +2,9 @@
 
 #include "base/VirtualClock.h"
 
-FakePanel::FakePanel(VirtualClock& clock) : clock_(clock) { enableAll(true); }
+FakePanel::FakePanel(VirtualClock& clock) : timerSource_(clock, ticks) { enableAll(true); }
 
-FakePanel::~FakePanel() {
-    if (timerEvent_) clock_.cancel(timerEvent_);
-}
+FakePanel::~FakePanel() = default;
 
 void FakePanel::setText(TextBox box, const std::string& text) {
     if (beforeSetText) beforeSetText(box, text);
@@ -41,34 +39,6 @@ MsgAnswer FakePanel::showMessage(const std::string& text, const std::string& tit
 std::optional<std::string> FakePanel::chooseFile(const FileDialogRequest& request) {
     fileRequests.push_back(request);
     return fileChoice;
-}
-
-void FakePanel::setTimerInterval(int milliseconds) {
-    intervalMs_ = milliseconds;
-    if (timerEnabled_) armTimer();  // a new interval restarts the count, as a window timer does
-}
-
-void FakePanel::setTimerEnabled(bool enabled) {
-    if (enabled == timerEnabled_) return;
-    timerEnabled_ = enabled;
-    if (enabled) {
-        armTimer();
-    } else if (timerEvent_) {
-        clock_.cancel(timerEvent_);
-        timerEvent_ = 0;
-    }
-}
-
-void FakePanel::armTimer() {
-    if (timerEvent_) clock_.cancel(timerEvent_);
-    timerEvent_ = clock_.schedule(clock_.now() + intervalMs_ / 1000.0, [this] {
-        timerEvent_ = 0;
-        // The next tick is armed before this one runs: like a window timer, it keeps firing
-        // while a tick waits, and the tick handler must guard against running twice.
-        armTimer();
-        ++ticks;
-        if (onTick_) onTick_();
-    });
 }
 
 void FakePanel::enableAll(bool enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Panel.h"
+#include "base/PanelTimer.h"
 
 #include <deque>
 #include <functional>
@@ -41,7 +42,7 @@ public:
     std::optional<Button> focus;
     bool busy = false;
     bool ended = false;
-    int ticks = 0;
+    int ticks = 0;  // times the timer fell due, a tick dropped during another included
 
     void setText(TextBox box, const std::string& text) override;
     std::string text(TextBox box) const override;
@@ -57,11 +58,13 @@ public:
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
     void showProgress(long done, long total) override { progress.emplace_back(done, total); }
-    void setTimerInterval(int milliseconds) override;
-    void setTimerEnabled(bool enabled) override;
-    bool timerEnabled() const override { return timerEnabled_; }
-    int timerInterval() const { return intervalMs_; }
-    void setTimerHandler(std::function<void()> onTick) override { onTick_ = std::move(onTick); }
+    void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
+    void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }
+    bool timerEnabled() const override { return timer_.enabled(); }
+    int timerInterval() const { return timer_.interval(); }
+    void setTimerHandler(std::function<void()> onTick) override {
+        timer_.setHandler(std::move(onTick));
+    }
     void endProgram() override { ended = true; }
 
     // Sets every button's state at once (all enabled by default).
@@ -70,14 +73,24 @@ public:
     std::vector<std::string> messageTitles() const;
 
 private:
-    void armTimer();
+    // The timer's wake-ups on the virtual clock, counted in `ticks`.
+    class CountingSource : public VirtualTimerSource {
+    public:
+        CountingSource(VirtualClock& clock, int& count) : VirtualTimerSource(clock), count_(count) {}
+        void arm(double seconds, std::function<void()> fire) override {
+            VirtualTimerSource::arm(seconds, [this, fire = std::move(fire)] {
+                ++count_;
+                fire();
+            });
+        }
 
-    VirtualClock& clock_;
+    private:
+        int& count_;
+    };
+
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
     Rgb colour_ = colours::White;
-    bool timerEnabled_ = false;
-    int intervalMs_ = 1000;
-    int timerEvent_ = 0;
-    std::function<void()> onTick_;
+    CountingSource timerSource_;
+    PanelTimer timer_{timerSource_};
 };

@@ -115,4 +115,8 @@ std::string WithLineEnds(const std::string& text, const std::string& lineEnd) {
     return result;
 }
 
+std::filesystem::path UpgradeFile(const TempFolder& folder) {
+    return folder.write("firmware.hex", DataRecords(RandomImage(25600, 7), 0x8000) + EndRecord());
+}
+
 }  // namespace hexfiles

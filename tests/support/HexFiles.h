@@ -35,6 +35,9 @@ std::string EndRecord(const std::string& lineEnd = "\r\n");
 // Lengthens `content` to exactly `length` bytes with blank lines (LF) at its end (it must be
 // shorter already).
 std::string PadTo(std::string content, std::size_t length);
+// "firmware.hex" in `folder`: a 25,600-byte image at 0x8000 (401 blocks to upload), written by
+// hand; the file an end-to-end upgrade loads.
+std::filesystem::path UpgradeFile(const TempFolder& folder);
 // `text` with every line end (CR LF, LF or CR) replaced by `lineEnd`.
 std::string WithLineEnds(const std::string& text, const std::string& lineEnd);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/SimCradle.h"
+#include "support/Wire.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,7 @@ public:
 
     // The tracer gives no answer to the next `times` write frames to `address`.
     void silenceWritesTo(std::uint16_t address, int times) {
-        silenceFrames([address](const std::vector<std::uint8_t>& b) { return IsWriteTo(b, address); },
+        silenceFrames([address](const std::vector<std::uint8_t>& b) { return frames::IsWriteTo(b, address); },
                       times);
     }
 
@@ -53,24 +54,7 @@ public:
     // Driver calls of every kind made since the last clearRecord().
     int totalCalls() const {
         int n = 0;
-        for (const char* call :
-             {"FT_ListDevicesCount", "FT_ListDevicesByIndex", "FT_Open", "FT_Close",
-              "FT_SetBaudRate", "FT_SetDataCharacteristics", "FT_SetFlowControl", "FT_SetDtr",
-              "FT_ClrDtr", "FT_SetRts", "FT_ClrRts", "FT_GetModemStatus", "FT_GetQueueStatus",
-              "FT_Purge", "FT_Read", "FT_Write", "FT_Reload", "FT_Rescan"}) {
-            n += callCount(call);
-        }
+        for (DriverCall call : kDriverCalls) n += callCount(call);
         return n;
-    }
-
-    // A read of the header block ('R' at address 0).
-    static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
-        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 0;
-    }
-
-    // A write frame to `address` (the two address bytes after the 'W').
-    static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
-        return b.size() >= 6 && b[1] == 0x21 && b[2] == 'W' && b[4] == (address & 0xFF) &&
-               b[5] == (address >> 8);
     }
 };

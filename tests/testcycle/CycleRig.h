@@ -57,19 +57,6 @@ struct CycleRig : SimStation {
         cradle.silenceFrames(std::move(match), times);
     }
 
-    static bool IsWriteTo(const std::vector<std::uint8_t>& b, std::uint16_t address) {
-        return WatchedCradle::IsWriteTo(b, address);
-    }
-    static bool IsProgramFrame(const std::vector<std::uint8_t>& b) {
-        return IsWriteTo(b, 0) && b.size() == 30;
-    }
-    static bool IsHeaderRead(const std::vector<std::uint8_t>& b) {
-        return WatchedCradle::IsHeaderRead(b);
-    }
-    static bool IsLogRead(const std::vector<std::uint8_t>& b) {
-        return b.size() == 8 && b[1] == 0x21 && b[2] == 'R' && b[4] == 0 && b[5] == 3;
-    }
-
     // Frames written for which `match` holds, with the time they were written.
     std::vector<SimCradle::WireWrite> frames(const WatchedCradle::Match& match) const {
         return cradle.writesWhere(match);
@@ -77,7 +64,7 @@ struct CycleRig : SimStation {
     // Frames with command letter `letter`.
     std::vector<SimCradle::WireWrite> framesWithLetter(std::uint8_t letter) const {
         return frames([letter](const std::vector<std::uint8_t>& b) {
-            return b.size() >= 4 && b[1] == 0x21 && b[2] == letter;
+            return frames::HasLetter(b, letter);
         });
     }
 

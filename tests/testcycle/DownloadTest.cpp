@@ -27,7 +27,7 @@ struct DownloadRig : CycleRig {
         cradle.clearRecord();
     }
 
-    std::vector<SimCradle::WireWrite> logReads() const { return frames(IsLogRead); }
+    std::vector<SimCradle::WireWrite> logReads() const { return frames(frames::IsLogRead); }
 };
 
 std::vector<float> Words(std::initializer_list<int> values) {
@@ -175,7 +175,7 @@ TEST(Download, ARequestThatBreaksOffCountsAsFailed) {
         SCOPED_TRACE(c.name);
         DownloadRig rig(4, 1);
         rig.cradle.beforeWrite = [left = c.brokenRequests](const Bytes& bytes) mutable {
-            if (left > 0 && CycleRig::IsLogRead(bytes)) {
+            if (left > 0 && frames::IsLogRead(bytes)) {
                 --left;
                 throw UnexpectedFault{};
             }

@@ -25,7 +25,7 @@ struct ProgramRig : CycleRig {
         cradle.clearRecord();
     }
 
-    std::vector<SimCradle::WireWrite> programFrames() const { return frames(IsProgramFrame); }
+    std::vector<SimCradle::WireWrite> programFrames() const { return frames(frames::IsProgramFrame); }
 };
 
 Bytes DateBytes(double date) {
@@ -141,7 +141,7 @@ struct UnexpectedFault {};
 TEST(Programming, AnUnexpectedErrorEndsTheRoutineWithStatusOne) {
     ProgramRig rig;
     rig.cradle.beforeWrite = [](const Bytes& bytes) {
-        if (CycleRig::IsProgramFrame(bytes)) throw UnexpectedFault{};
+        if (frames::IsProgramFrame(bytes)) throw UnexpectedFault{};
     };
     std::int16_t status = -1;
     EXPECT_NO_THROW(status = ProgramVT3Tracer(rig.station));

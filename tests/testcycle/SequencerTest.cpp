@@ -85,7 +85,7 @@ TEST(Sequencer, HeaderReadFailingTwiceEndsStep1) {
     EXPECT_EQ(rig.status(), " Communcation Error.  Aborting Test.");
     ExpectFail(rig, 1);
     // Each header read tries twice itself; the second read comes a second after the first.
-    const auto reads = rig.frames(CycleRig::IsHeaderRead);
+    const auto reads = rig.frames(frames::IsHeaderRead);
     ASSERT_EQ(reads.size(), 4u);
     EXPECT_GE(reads[2].time - reads[1].time, 1.0);
     EXPECT_TRUE(rig.framesWithLetter('W').empty());
@@ -128,7 +128,7 @@ TEST(Sequencer, ErrLineAfterEachStep) {
 
 TEST(Sequencer, ProgrammingFailingTwice) {
     CycleRig rig;
-    rig.silenceFrames(CycleRig::IsProgramFrame, 4);
+    rig.silenceFrames(frames::IsProgramFrame, 4);
     rig.runCycle();
     EXPECT_EQ(rig.status(), Looking +
                                 "\r\nProgramming Tracer VT300123..."
@@ -136,7 +136,7 @@ TEST(Sequencer, ProgrammingFailingTwice) {
                                 "\r\nAborting Test.");
     ExpectFail(rig, 2);
     EXPECT_EQ(rig.caption(), "Testing VT300123");
-    const auto frames = rig.frames(CycleRig::IsProgramFrame);
+    const auto frames = rig.frames(frames::IsProgramFrame);
     ASSERT_EQ(frames.size(), 4u);
     // The second programming comes 1.1 s after the first with a fresh start time.
     EXPECT_GE(frames[2].time - frames[1].time, 1.1);
@@ -147,9 +147,9 @@ TEST(Sequencer, ProgrammingFailingTwice) {
 
 TEST(Sequencer, ProgrammingSucceedingAtTheSecondCall) {
     CycleRig rig;
-    rig.silenceFrames(CycleRig::IsProgramFrame, 2);
+    rig.silenceFrames(frames::IsProgramFrame, 2);
     rig.runCycle();
-    EXPECT_EQ(rig.frames(CycleRig::IsProgramFrame).size(), 3u);
+    EXPECT_EQ(rig.frames(frames::IsProgramFrame).size(), 3u);
     EXPECT_EQ(rig.result(), "PASS");
 }
 
@@ -210,7 +210,7 @@ TEST(Sequencer, CorruptHeader) {
         }
         if (c.answer == MsgAnswer::Yes) {
             // The operator gets 3 s to read the restore lines before programming.
-            const auto programs = rig.frames(CycleRig::IsProgramFrame);
+            const auto programs = rig.frames(frames::IsProgramFrame);
             const auto queries = rig.frames([](const Bytes& b) {
                 return b.size() == 8 && b[2] == 'R' && b[4] == 0x08 && b[5] == 0x02;
             });
@@ -283,7 +283,7 @@ TEST(Sequencer, BatteryInquiry) {
             EXPECT_EQ(rig.panel.messages[0].icon, MsgIcon::None);
             EXPECT_EQ(rig.panel.messages[0].buttons, MsgButtons::YesNo);
         }
-        const auto dates = rig.frames([](const Bytes& b) { return CycleRig::IsWriteTo(b, 28); });
+        const auto dates = rig.frames([](const Bytes& b) { return frames::IsWriteTo(b, 28); });
         EXPECT_EQ(dates.size(), c.dateWrites);
         EXPECT_FALSE(rig.window().FirmwareLoaded);
         EXPECT_EQ(rig.statusAfterStep1(), c.step1Status);
@@ -294,7 +294,7 @@ TEST(Sequencer, BatteryInquiry) {
 TEST(Sequencer, BatteryResetFailingEndsWithoutResult) {
     CycleRig rig("reset");
     rig.panel.answers = {MsgAnswer::Yes};
-    rig.silenceFrames([](const Bytes& b) { return CycleRig::IsWriteTo(b, 28); }, 2);
+    rig.silenceFrames([](const Bytes& b) { return frames::IsWriteTo(b, 28); }, 2);
 
     rig.runCycle();
 
@@ -305,7 +305,7 @@ TEST(Sequencer, BatteryResetFailingEndsWithoutResult) {
     EXPECT_EQ(rig.panel.resultColour(), colours::White);
     EXPECT_EQ(rig.window().TestStep, 1);
     EXPECT_EQ(rig.caption(), "");
-    EXPECT_TRUE(rig.frames(CycleRig::IsProgramFrame).empty());
+    EXPECT_TRUE(rig.frames(frames::IsProgramFrame).empty());
 }
 
 TEST(Sequencer, StepOutsideTheCycleStopsTheTimer) {
@@ -390,11 +390,11 @@ TEST(Sequencer, EventsDuringAWaitStartNoSecondTick) {
     EXPECT_GT(rig.panel.ticks, 1) << "the timer fired during the waits";
     EXPECT_EQ(rig.window().TestStep, 2);
     EXPECT_EQ(rig.panel.messages.size(), 1u);
-    EXPECT_EQ(rig.frames(CycleRig::IsHeaderRead).size(), 1u);
+    EXPECT_EQ(rig.frames(frames::IsHeaderRead).size(), 1u);
     EXPECT_EQ(rig.framesWithLetter('b').size(), 1u);
 
     rig.runUntilStopped();
-    EXPECT_EQ(rig.frames(CycleRig::IsProgramFrame).size(), 1u);
+    EXPECT_EQ(rig.frames(frames::IsProgramFrame).size(), 1u);
     EXPECT_EQ(rig.result(), "PASS");
 }
 
@@ -427,7 +427,7 @@ TEST(Sequencer, AClickDuringThePassPauseStartsTheNextCycleAfterTheTick) {
     rig.runUntilStopped();
     EXPECT_EQ(rig.result(), "PASS");
     EXPECT_EQ(rig.window().TestStep, 11);
-    EXPECT_EQ(rig.frames(CycleRig::IsProgramFrame).size(), 2u);
+    EXPECT_EQ(rig.frames(frames::IsProgramFrame).size(), 2u);
 }
 
 TEST(Sequencer, CycleEndedHandler) {

@@ -177,12 +177,12 @@ TEST(Verdict, FailReasons) {
         ASSERT_GE(status.size(), ending.size());
         EXPECT_EQ(status.substr(status.size() - ending.size()), ending);
         EXPECT_EQ(rig.caption(), serial + " Results:");
-        const auto logReads = rig.frames(CycleRig::IsLogRead);
+        const auto logReads = rig.frames(frames::IsLogRead);
         EXPECT_EQ(logReads.size(), c.logReads);
         // A failed read is repeated once, a second later. A download retries its request
         // after 0.25 s itself and waits 1 s before its first request.
         std::vector<SimCradle::WireWrite> headerReads;
-        for (const auto& w : rig.frames(CycleRig::IsHeaderRead)) {
+        for (const auto& w : rig.frames(frames::IsHeaderRead)) {
             if (w.time >= readBackStart) headerReads.push_back(w);
         }
         if (headerReads.size() == 4) {

@@ -1,4 +1,4 @@
-#include "HeaderBytes.h"
+#include "support/HeaderBytes.h"
 #include "support/SimStation.h"
 #include "tracer/HeaderRead.h"
 
@@ -147,7 +147,7 @@ TEST(BatteryEstimate, DecoderRoundsThePercentHalfToEven) {
         SimStation s("");
         s.station.battery.BatteryHourlyDrain = c.hourlyDrain;
         HeaderBytes h;
-        h.date(28, s.localTime.now());  // installed now, no wake-ups, no drain figure
+        h.date(header_offsets::BatteryDate, s.localTime.now());  // installed now, no wake-ups, no drain figure
         s.station.buffers.RxBuf = h.bytes;
         s.station.buffers.RxLen = 290;
         ASSERT_EQ(Format_VT3_HeaderB(s.station), 0);

@@ -1,4 +1,4 @@
-#include "HeaderBytes.h"
+#include "support/HeaderBytes.h"
 #include "sim/SimTracer.h"
 #include "support/SimStation.h"
 #include "tracer/HeaderRead.h"
@@ -31,26 +31,26 @@ TEST(HeaderDecode, TakesEveryFieldFromItsPlace) {
     const double start = OleDate::fromParts({2026, 5, 1, 8, 30, 0});
     const double battery = OleDate::fromParts({2026, 1, 2, 3, 0, 0});
     HeaderBytes h;
-    h.put(0, 'Q')
-        .number(1, 0x030201, 3)
-        .number(4, 40, 2)
-        .number(6, 0x0A0B0C, 3)
-        .number(9, 0x1234, 2)
-        .put(11, 0x85)
-        .date(12, start)
-        .text(20, "Cold-01 ")
-        .date(28, battery)
-        .text(36, "VT123456")
-        .single(58, 0.03f)
-        .put(94, 7)
-        .put(95, 5)
-        .put(176, 9)
-        .put(177, 3);
+    h.put(header_offsets::Revision, 'Q')
+        .number(header_offsets::WakeCount, 0x030201, 3)
+        .number(header_offsets::LoggedBytes, 40, 2)
+        .number(header_offsets::StartDelay, 0x0A0B0C, 3)
+        .number(header_offsets::Interval, 0x1234, 2)
+        .put(header_offsets::Status, 0x85)
+        .date(header_offsets::StartDate, start)
+        .text(header_offsets::Label, "Cold-01 ")
+        .date(header_offsets::BatteryDate, battery)
+        .text(header_offsets::SerialNumber, "VT123456")
+        .single(header_offsets::DrainRate, 0.03f)
+        .put(header_offsets::Channel0, 7)
+        .put(header_offsets::Channel0 + header_offsets::TermCount, 5)
+        .put(header_offsets::Channel1, 9)
+        .put(header_offsets::Channel1 + header_offsets::TermCount, 3);
     for (int k = 0; k < 16; ++k) {
-        h.single(94 + 10 + 4 * static_cast<std::size_t>(k), 1.5f * static_cast<float>(k));
-        h.single(176 + 10 + 4 * static_cast<std::size_t>(k), -2.0f * static_cast<float>(k));
+        h.single(header_offsets::Channel0 + 10 + 4 * static_cast<std::size_t>(k), 1.5f * static_cast<float>(k));
+        h.single(header_offsets::Channel1 + 10 + 4 * static_cast<std::size_t>(k), -2.0f * static_cast<float>(k));
     }
-    h.single(94 + 74, 0.25f).single(94 + 78, 1.125f).erase(176 + 74, 4).single(176 + 78, 3.0f);
+    h.single(header_offsets::Channel0 + 74, 0.25f).single(header_offsets::Channel0 + 78, 1.125f).erase(header_offsets::Channel1 + 74, 4).single(header_offsets::Channel1 + 78, 3.0f);
 
     ASSERT_EQ(Decode(s.station, h.bytes), 0);
 
@@ -109,7 +109,7 @@ TEST(HeaderDecode, ReadingCountPerChannel) {
                      << c.loggedBytes << " bytes, channel digit " << c.channelDigit);
         SimStation s("");
         HeaderBytes h;
-        h.number(4, c.loggedBytes, 2).put(69, static_cast<std::uint8_t>(c.channelDigit));
+        h.number(header_offsets::LoggedBytes, c.loggedBytes, 2).put(header_offsets::ChannelCount, static_cast<std::uint8_t>(c.channelDigit));
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.ReadingCount, c.readings);
         EXPECT_EQ(s.station.header.Info.ChannelCount, c.channels);
@@ -140,7 +140,7 @@ TEST(HeaderDecode, VariantFromChannelCountAndFirstSensorCode) {
         SimStation s("");
         s.station.header.Info.SensorKind = 0;
         HeaderBytes h;
-        h.put(69, c.channelByte).put(94, c.sensorCode0);
+        h.put(header_offsets::ChannelCount, c.channelByte).put(header_offsets::Channel0, c.sensorCode0);
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.ChannelCount, c.channels);
         EXPECT_EQ(s.station.header.TracerVariant, c.variant);
@@ -179,8 +179,8 @@ TEST(HeaderDecode, SanityCheckOfSerialNumberAndStartTime) {
                      << c.start);
         SimStation s("");
         HeaderBytes h;
-        for (std::size_t i = 0; i < 8; ++i) h.put(36 + i, c.serial[i]);
-        h.date(12, c.start);
+        for (std::size_t i = 0; i < 8; ++i) h.put(header_offsets::SerialNumber + i, c.serial[i]);
+        h.date(header_offsets::StartDate, c.start);
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.HeaderCorrupt, c.corrupt);
         if (!OleDate::isValid(c.start)) {
@@ -209,7 +209,7 @@ TEST(HeaderDecode, SanityCheckRejectsAStartTimeThatIsNoDate) {
 TEST(HeaderDecode, EachDecodingClearsTheCorruptVerdictFirst) {
     SimStation s("");
     HeaderBytes bad;
-    bad.text(36, "AB 23456");
+    bad.text(header_offsets::SerialNumber, "AB 23456");
     ASSERT_EQ(Decode(s.station, bad.bytes), 0);
     ASSERT_TRUE(s.station.header.Info.HeaderCorrupt);
     ASSERT_EQ(Decode(s.station, HeaderBytes().bytes), 0);
@@ -233,7 +233,7 @@ TEST(HeaderDecode, ShortReceiveBufferFailsOnlyTheStepsOutsideIt) {
         ch1.TermCount = 98;
         s.station.header.Info.StatusByte = 77;
         HeaderBytes h;
-        h.number(4, 20, 2).put(11, 0x80).put(69, '2').put(176, 5).put(177, 6);
+        h.number(header_offsets::LoggedBytes, 20, 2).put(header_offsets::Status, 0x80).put(header_offsets::ChannelCount, '2').put(header_offsets::Channel1, 5).put(header_offsets::Channel1 + header_offsets::TermCount, 6);
         std::vector<std::uint8_t> bytes(h.bytes.begin(),
                                         h.bytes.begin() + static_cast<long>(c.size));
 
@@ -263,7 +263,7 @@ TEST(HeaderRead, HealthyTracerIsReadWithOneFrame) {
 
     ASSERT_EQ(ReadTracerHeader(s.station), 0);
 
-    const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
+    const auto reads = s.cradle.writesWhere(frames::IsHeaderRead);
     ASSERT_EQ(reads.size(), 1u);
     EXPECT_EQ(reads[0].bytes, HeaderReadFrame);
     const auto& memory = s.cradle.tracer().memory();
@@ -289,7 +289,7 @@ TEST(HeaderRead, OneBadAnswerIsRetriedAfterASecond) {
 
         EXPECT_EQ(ReadTracerHeader(s.station), 0);
 
-        const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
+        const auto reads = s.cradle.writesWhere(frames::IsHeaderRead);
         ASSERT_EQ(reads.size(), 2u);
         EXPECT_GE(reads[1].time - reads[0].time, 1.0);
         EXPECT_FALSE(s.station.header.Info.SerialNumber.empty());
@@ -317,7 +317,7 @@ TEST(HeaderRead, TwoBadAnswersGiveStatus3AndKeepThePreviousHeader) {
 
         EXPECT_EQ(ReadTracerHeader(s.station), 3);
 
-        const auto reads = s.cradle.writesWhere(WatchedCradle::IsHeaderRead);
+        const auto reads = s.cradle.writesWhere(frames::IsHeaderRead);
         ASSERT_EQ(reads.size(), 2u);
         if (fault == "drop") {
             // The unanswered frame costs its 1 s read time-out (polled in quarter seconds, plus
@@ -350,7 +350,7 @@ TEST(HeaderRead, SilentCradleAndSiblingModel) {
         ASSERT_TRUE(s.open());
         s.cradle.clearRecord();
         EXPECT_EQ(ReadTracerHeader(s.station), c.status);
-        EXPECT_EQ(s.cradle.writesWhere(WatchedCradle::IsHeaderRead).size(), 2u);
+        EXPECT_EQ(s.cradle.writesWhere(frames::IsHeaderRead).size(), 2u);
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));
     }
 }

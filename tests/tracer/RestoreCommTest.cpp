@@ -82,7 +82,7 @@ TEST(RestoreComm, SilentTracerLeavesRestoreCommForAnotherAttempt) {
     EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     // Only the header read's own retry: two frames.
-    EXPECT_EQ(s.cradle.writesWhere(WatchedCradle::IsHeaderRead).size(), 2u);
+    EXPECT_EQ(s.cradle.writesWhere(frames::IsHeaderRead).size(), 2u);
     EXPECT_FALSE(s.folder.exists("ErrLog.txt"));
 }
 

@@ -86,7 +86,7 @@ TEST(ExitProgram, ClosesTheOpenDeviceThenEndsTheProgram) {
 
     ExitProgram(sim.station);
 
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_EQ(sim.station.link.FtHandle[0], nullptr);
     EXPECT_TRUE(sim.panel.ended);
@@ -106,7 +106,7 @@ TEST(UnloadWindow, ClosesTheDeviceWithoutEndingTheProgram) {
 
     UnloadWindow(sim.station);
 
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_FALSE(sim.panel.ended);
 }
@@ -127,9 +127,9 @@ TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
     EXPECT_EQ(sim.panel.textHistory[TextBox::Status].end()[-2], "");
     EXPECT_GE(sim.panel.repaints[TextBox::Status], 1);
     EXPECT_EQ(sim.panel.text(TextBox::Status), "CALDRIX VANTO USB Connected.");
-    EXPECT_EQ(sim.cradle.callCount("FT_Close"), 1);
-    EXPECT_EQ(sim.cradle.callCount("FT_Open"), 1);
-    EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Open), 1);
+    EXPECT_EQ(sim.cradle.callCount(DriverCall::Write), 0);
     EXPECT_GE(sim.clock.now() - start, 2.25);
     EXPECT_TRUE(sim.station.link.PortOpen[0]);
     EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
@@ -161,11 +161,11 @@ TEST(RefreshUSB, OtherInterfaceOnlyHasItsReceiveQueueEmptied) {
 
         EXPECT_TRUE(busyWhileWaiting);
         EXPECT_EQ(statusWhileWaiting, "");
-        EXPECT_EQ(sim.cradle.callCount("FT_Close"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_Open"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_ListDevicesCount"), 0);
-        EXPECT_EQ(sim.cradle.callCount("FT_Write"), 0);
-        EXPECT_GE(sim.cradle.callCount("FT_GetQueueStatus"), 1);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Close), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Open), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::ListDevicesCount), 0);
+        EXPECT_EQ(sim.cradle.callCount(DriverCall::Write), 0);
+        EXPECT_GE(sim.cradle.callCount(DriverCall::GetQueueStatus), 1);
         EXPECT_EQ(sim.station.link.FtHandle[0], handle);
         EXPECT_GE(sim.clock.now() - start, 0.25);
         EXPECT_LT(sim.clock.now() - start, 1.0);
@@ -242,7 +242,7 @@ TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
         SCOPED_TRACE(c.name);
         SimStation sim;
         sim.cradle.refuseOpen(c.refusal);
-        sim.cradle.failCall("FT_Open", c.refusal.reason == Reason::None ? 100 : 0);
+        sim.cradle.failCall(DriverCall::Open, c.refusal.reason == Reason::None ? 100 : 0);
 
         FormLoad(sim.station);
         EXPECT_EQ(sim.panel.text(TextBox::Status), c.status);
@@ -255,7 +255,7 @@ TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
 
         // Once the other program lets go, the refresh connects and the reason is gone.
         sim.cradle.refuseOpen({});
-        sim.cradle.failCall("FT_Open", 0);
+        sim.cradle.failCall(DriverCall::Open, 0);
         RefreshUSB(sim.station);
         EXPECT_EQ(sim.panel.text(TextBox::Status), "VANTO USB Interface Connected.");
         EXPECT_FALSE(sim.station.link.InterfaceInUse);

@@ -1,5 +1,6 @@
 #include "link/backends/D2xxCalls.h"
 
+#include "link/DriverCall.h"
 #include "link/backends/SharedLibrary.h"
 
 namespace d2xx {
@@ -23,23 +24,24 @@ void resolve(const SharedLibrary& library, const char* name, Fn& target,
 
 std::vector<std::string> ResolveCalls(const SharedLibrary& library, Calls& calls) {
     std::vector<std::string> missing;
-    resolve(library, "FT_ListDevices", calls.ListDevices, missing);
-    resolve(library, "FT_Open", calls.Open, missing);
-    resolve(library, "FT_Close", calls.Close, missing);
-    resolve(library, "FT_SetBaudRate", calls.SetBaudRate, missing);
-    resolve(library, "FT_SetDataCharacteristics", calls.SetDataCharacteristics, missing);
-    resolve(library, "FT_SetFlowControl", calls.SetFlowControl, missing);
-    resolve(library, "FT_SetDtr", calls.SetDtr, missing);
-    resolve(library, "FT_ClrDtr", calls.ClrDtr, missing);
-    resolve(library, "FT_SetRts", calls.SetRts, missing);
-    resolve(library, "FT_ClrRts", calls.ClrRts, missing);
-    resolve(library, "FT_GetModemStatus", calls.GetModemStatus, missing);
-    resolve(library, "FT_GetQueueStatus", calls.GetQueueStatus, missing);
-    resolve(library, "FT_Purge", calls.Purge, missing);
-    resolve(library, "FT_Read", calls.Read, missing);
-    resolve(library, "FT_Write", calls.Write, missing);
-    resolve(library, "FT_Reload", calls.Reload, missing);
-    resolve(library, "FT_Rescan", calls.Rescan, missing);
+    resolve(library, ExportedCallName(DriverCall::ListDevicesCount), calls.ListDevices, missing);
+    resolve(library, ExportedCallName(DriverCall::Open), calls.Open, missing);
+    resolve(library, ExportedCallName(DriverCall::Close), calls.Close, missing);
+    resolve(library, ExportedCallName(DriverCall::SetBaudRate), calls.SetBaudRate, missing);
+    resolve(library, ExportedCallName(DriverCall::SetDataCharacteristics),
+            calls.SetDataCharacteristics, missing);
+    resolve(library, ExportedCallName(DriverCall::SetFlowControl), calls.SetFlowControl, missing);
+    resolve(library, ExportedCallName(DriverCall::SetDtr), calls.SetDtr, missing);
+    resolve(library, ExportedCallName(DriverCall::ClrDtr), calls.ClrDtr, missing);
+    resolve(library, ExportedCallName(DriverCall::SetRts), calls.SetRts, missing);
+    resolve(library, ExportedCallName(DriverCall::ClrRts), calls.ClrRts, missing);
+    resolve(library, ExportedCallName(DriverCall::GetModemStatus), calls.GetModemStatus, missing);
+    resolve(library, ExportedCallName(DriverCall::GetQueueStatus), calls.GetQueueStatus, missing);
+    resolve(library, ExportedCallName(DriverCall::Purge), calls.Purge, missing);
+    resolve(library, ExportedCallName(DriverCall::Read), calls.Read, missing);
+    resolve(library, ExportedCallName(DriverCall::Write), calls.Write, missing);
+    resolve(library, ExportedCallName(DriverCall::Reload), calls.Reload, missing);
+    resolve(library, ExportedCallName(DriverCall::Rescan), calls.Rescan, missing);
     return missing;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Wire.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,11 +14,11 @@ struct HeaderBytes {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(290, 0);
 
     HeaderBytes() {
-        put(0, 'P');
-        text(20, "LABEL001");
-        text(36, "AB123456");
-        put(69, '1');
-        erase(58, 4);  // no drain figure of its own
+        put(header_offsets::Revision, 'P');
+        text(header_offsets::Label, "LABEL001");
+        text(header_offsets::SerialNumber, "AB123456");
+        put(header_offsets::ChannelCount, '1');
+        erase(header_offsets::DrainRate, 4);  // no drain figure of its own
     }
 
     HeaderBytes& put(std::size_t at, std::uint8_t value) {

@@ -1,0 +1,277 @@
+#include "control/Controller.h"
+
+#include "base/Clock.h"
+#include "base/ScopedFlag.h"
+#include "control/GuardedPanel.h"
+#include "firmware/FirmwareUpgrade.h"
+#include "testcycle/TestCycle.h"
+#include "tracer/Identify.h"
+#include "tracer/Startup.h"
+#include "tracer/Station.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+bool RunsOnTimer(Operation operation) {
+    return operation == Operation::TestCycle || operation == Operation::Upgrade;
+}
+}  // namespace
+
+Controller::Controller(const ControllerServices& services)
+    : services_(services), panel_(std::make_unique<GuardedPanel>(services.panel)) {
+    station_ = std::make_unique<Station>(services_.clock, *panel_, services_.localTime,
+                                         services_.driver, services_.programFolder,
+                                         services_.interfaceProductIdBase);
+    // The cycle installs its tick on the panel it sees; the timer itself calls the controller.
+    testCycle_ = std::make_unique<TestCycle>(*station_, services_.random);
+    firmwareUpgrade_ = std::make_unique<FirmwareUpgrade>(*station_, *testCycle_);
+    services_.panel.setTimerHandler([this] { onTimerTick(); });
+    services_.clock.setCancelCheck([this] { return cancelled(); });
+}
+
+Controller::~Controller() {
+    services_.clock.setCancelCheck({});
+    services_.panel.setTimerHandler({});
+}
+
+void Controller::addListener(OperationListener& listener) {
+    if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end()) {
+        listeners_.push_back(&listener);
+    }
+}
+
+void Controller::removeListener(OperationListener& listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener),
+                     listeners_.end());
+}
+
+bool Controller::cancelled() {
+    if (!cancelled_ && services_.interrupted && services_.interrupted()) {
+        // Interrupted from outside: what the operation still does is not shown any more.
+        cancelled_ = true;
+        panel_->mute();
+    }
+    return cancelled_ || exiting_;
+}
+
+std::optional<Operation> Controller::running() const {
+    if (!running_) return std::nullopt;
+    return current_.operation;
+}
+
+bool Controller::isEnabled(Button button) const { return panel_->isEnabled(button); }
+
+void Controller::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    run(Operation::Startup, [this] {
+        FormLoad(*station_);
+        return interfaceOutcome();
+    });
+}
+
+void Controller::unload() {
+    // A window closed in the middle of an operation: the operation ends at once.
+    if (running_) cancel();
+    station_->link.CloseAll();
+}
+
+void Controller::click(Button button) {
+    Station& s = *station_;
+    switch (button) {
+        case Button::Close:
+            exit();
+            return;
+        case Button::Stop:
+            run(Operation::Identify, [&s] { return IdentifyTracer(s); });
+            return;
+        case Button::RestoreComm:
+            run(Operation::RestoreComm, [&s] { return RestoreComm(s); });
+            return;
+        case Button::USBRefresh:
+            run(Operation::RefreshUSB, [this, &s] {
+                RefreshUSB(s);
+                return interfaceOutcome();
+            });
+            return;
+        case Button::RAMWrite:
+            run(Operation::RAMWrite, [&s] { return RAMWrite(s); });
+            return;
+        case Button::Test:
+            startTest();
+            return;
+        case Button::UpgradeFirmware:
+            startUpgrade();
+            return;
+    }
+}
+
+void Controller::exit() {
+    if (exiting_) return;
+    exiting_ = true;
+    panel_->mute();
+    panel_->setTimerEnabled(false);
+    // The operation still on the stack is reported now: nothing of it runs after Exit.
+    if (running_) end(Outcome::Interrupted);
+    station_->link.CloseAll();
+    panel_->endProgram();
+}
+
+void Controller::cancel() {
+    cancelled_ = true;
+    panel_->mute();
+}
+
+bool Controller::begin(Operation operation) {
+    if (running_ || cancelled()) return false;
+    running_ = true;
+    current_ = OperationReport{};
+    current_.operation = operation;
+    startedAt_ = services_.clock.now();
+    if (operation == Operation::Upgrade) {
+        current_.firmwareRevisionBefore = station_->header.Info.FirmwareRevision;
+    }
+    panel_->guard();
+    // A copy: a listener may remove itself.
+    const std::vector<OperationListener*> listeners = listeners_;
+    for (OperationListener* l : listeners) l->operationStarted(operation);
+    return true;
+}
+
+void Controller::run(Operation operation, const std::function<Outcome()>& body) {
+    if (!begin(operation)) return;
+    Outcome outcome = Outcome::Aborted;
+    {
+        ScopedFlag click(inClick_);
+        try {
+            outcome = body();
+        } catch (const std::exception&) {
+            // The operations take their own error exits; anything left ends the operation.
+        }
+    }
+    end(outcome);
+}
+
+void Controller::startTest() {
+    if (!begin(Operation::TestCycle)) return;
+    {
+        ScopedFlag click(inClick_);
+        testCycle_->StartClick();
+    }
+    finishCycleIfEnded();
+}
+
+void Controller::startUpgrade() {
+    if (!begin(Operation::Upgrade)) return;
+    {
+        ScopedFlag click(inClick_);
+        try {
+            firmwareUpgrade_->Click();
+        } catch (const std::exception&) {
+        }
+    }
+    // A completed load goes on with its test run; the upgrade ends with it.
+    if (firmwareUpgrade_->lastClickEnd() == FirmwareUpgrade::ClickEnd::Loaded &&
+        panel_->timerEnabled()) {
+        return;
+    }
+    end(upgradeClickOutcome());
+}
+
+void Controller::onTimerTick() {
+    if (cancelled()) {
+        panel_->setTimerEnabled(false);
+        finishCycleIfEnded();
+        return;
+    }
+    // The test timer never starts a tick inside another operation.
+    if (inClick_ || (running_ && !RunsOnTimer(current_.operation))) return;
+    // A timer started without a click (a cycle driven directly) runs as a test cycle.
+    if (!running_ && !begin(Operation::TestCycle)) return;
+    const std::function<void()> tick = panel_->tickHandler();
+    if (tick) tick();
+    finishCycleIfEnded();
+}
+
+void Controller::finishCycleIfEnded() {
+    if (!running_ || !RunsOnTimer(current_.operation)) return;
+    if (panel_->timerEnabled() || testCycle_->tickRunning()) return;
+    const std::optional<bool> passed = testCycle_->lastEnd();
+    if (!passed) {
+        end(Outcome::Aborted);
+    } else if (*passed) {
+        end(Outcome::Passed);
+    } else {
+        end(Outcome::Failed);
+    }
+}
+
+Outcome Controller::interfaceOutcome() const {
+    const D2XX& link = station_->link;
+    if (link.PortOpen[0]) return Outcome::Succeeded;
+    return link.InterfaceInUse ? Outcome::InterfaceInUse : Outcome::NoInterface;
+}
+
+Outcome Controller::upgradeClickOutcome() const {
+    using End = FirmwareUpgrade::ClickEnd;
+    switch (firmwareUpgrade_->lastClickEnd()) {
+        case End::Cancelled: return Outcome::Cancelled;
+        case End::FileRefused:
+        case End::BackupFailed:
+        case End::NotLoaded: return Outcome::Failed;
+        case End::None:
+        case End::Loaded: break;
+    }
+    return Outcome::Aborted;
+}
+
+void Controller::end(Outcome outcome) {
+    if (!running_) return;
+    if (cancelled()) outcome = Outcome::Interrupted;
+    current_.outcome = outcome;
+    fillFigures(current_);
+    running_ = false;
+    panel_->release();
+    last_ = current_;
+    const OperationReport report = current_;
+    const std::vector<OperationListener*> listeners = listeners_;
+    for (OperationListener* l : listeners) l->operationEnded(report);
+}
+
+void Controller::fillFigures(OperationReport& report) {
+    const Station& s = *station_;
+    report.status = panel_->text(TextBox::Status);
+    report.durationSeconds = services_.clock.now() - startedAt_;
+
+    const Operation op = report.operation;
+    const bool readsTracer = op == Operation::Identify || op == Operation::RestoreComm ||
+                             op == Operation::TestCycle || op == Operation::Upgrade;
+    if (!readsTracer) return;
+    // A header read clears the serial number first, so a tracer that did not answer leaves it
+    // empty and its figures unreported.
+    const TracerInfo& info = s.header.Info;
+    report.serialNumber = info.SerialNumber;
+    if (op == Operation::Upgrade && report.serialNumber.empty()) {
+        report.serialNumber = s.window.SavedSerialNumber;
+    }
+    if (!info.SerialNumber.empty()) {
+        report.batteryRemaining = info.BatteryRemaining;
+        report.firmwareRevision = info.FirmwareRevision;
+    }
+    if (RunsOnTimer(op) && testCycle_->lastEnd().value_or(false)) {
+        report.readings = info.ReadingCount;
+    }
+    if (op == Operation::Upgrade) {
+        const FirmwareUpgrade::ClickEnd click = firmwareUpgrade_->lastClickEnd();
+        if (click != FirmwareUpgrade::ClickEnd::Cancelled &&
+            click != FirmwareUpgrade::ClickEnd::None) {
+            report.hexFile = firmwareUpgrade_->fileName();
+        }
+        const LoadFigures& load = firmwareUpgrade_->lastLoad();
+        if (load.blocksInImage > 0) {
+            report.blocksLoaded = load.blocksAcknowledged;
+            report.blocksTotal = load.blocksInImage;
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "base/Panel.h"
+#include "control/Operation.h"
+#include "link/FtdiDriver.h"
+#include "tracer/Outcome.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Clock;
+class FirmwareUpgrade;
+class GuardedPanel;
+class LocalTime;
+class TestCycle;
+struct Station;
+
+// What a front end gives the controller: its panel, the run's clock and local time, the driver
+// of the interface, and where the program keeps its files.
+struct ControllerServices {
+    Clock& clock;
+    Panel& panel;
+    LocalTime& localTime;
+    FtdiDriver& driver;
+    std::filesystem::path programFolder;
+    std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
+    // The pause after programming a test run: uniform in [0, 1). Empty: a seeded generator.
+    std::function<double()> random;
+    // Whether the operator asked to interrupt the run (Ctrl-C); looked at by every wait.
+    // Empty: nothing interrupts.
+    std::function<bool()> interrupted;
+};
+
+// The one place that runs the operations. It owns the station, the test cycle and the firmware
+// upgrade; a front end (a window, the command line) creates it with its services and forwards
+// the window's events to it. It lets one operation run at a time: while one runs, the buttons
+// of the others show disabled (Exit keeps its state), their clicks are ignored and the test
+// timer starts no tick; when it ends, the buttons take the states the operation left them in.
+// Each operation's start and end are reported to the listeners.
+class Controller {
+public:
+    explicit Controller(const ControllerServices& services);
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // Listeners are not owned; each must stay alive until removed or until the controller ends.
+    void addListener(OperationListener& listener);
+    void removeListener(OperationListener& listener);
+
+    // The window's load event (start-up); reported as Operation::Startup. Later calls do nothing.
+    void load();
+    // The window's unload event (closed by other means than Exit): closes the devices.
+    void unload();
+    // A click on a button: Identify Tracer, Upgrade Firmware, Restore Comm, Test Tracer,
+    // Refresh USB, RAM Write, or Exit (see exit()). Ignored while another operation runs.
+    void click(Button button);
+    // Exit: cancels the running operation, closes the devices and ends the program through the
+    // panel. Nothing reaches the interface afterwards, and the operation still on the stack ends
+    // at once without showing anything more.
+    void exit();
+    // Ends the running operation early (Ctrl-C): waits return at once, the link sends nothing
+    // more, and the operation ends through its own exits; it is reported as Interrupted.
+    void cancel();
+    // Whether the run was cancelled, interrupted or ended by Exit.
+    bool cancelled();
+
+    // The operation running now (a test cycle runs from its click until the cycle ends).
+    std::optional<Operation> running() const;
+    bool busy() const { return running_; }
+    // The report of the operation that ended last.
+    const std::optional<OperationReport>& lastReport() const { return last_; }
+    // Whether the button is enabled as the operations left it (while an operation runs the
+    // window shows the others disabled).
+    bool isEnabled(Button button) const;
+
+    Station& station() { return *station_; }
+    TestCycle& testCycle() { return *testCycle_; }
+    FirmwareUpgrade& firmwareUpgrade() { return *firmwareUpgrade_; }
+
+private:
+    // Runs an operation that ends with its click handler.
+    void run(Operation operation, const std::function<Outcome()>& body);
+    void startTest();
+    void startUpgrade();
+    // Whether the next operation may start; when it may, marks it as started.
+    bool begin(Operation operation);
+    void end(Outcome outcome);
+    void onTimerTick();
+    // Ends the test cycle (or the upgrade's test run) once its timer has stopped.
+    void finishCycleIfEnded();
+    Outcome interfaceOutcome() const;
+    Outcome upgradeClickOutcome() const;
+    void fillFigures(OperationReport& report);
+
+    ControllerServices services_;
+    std::unique_ptr<GuardedPanel> panel_;
+    std::unique_ptr<Station> station_;
+    std::unique_ptr<TestCycle> testCycle_;
+    std::unique_ptr<FirmwareUpgrade> firmwareUpgrade_;
+    std::vector<OperationListener*> listeners_;
+    bool loaded_ = false;
+    bool inClick_ = false;  // a click handler is on the stack
+    bool running_ = false;
+    bool cancelled_ = false;
+    bool exiting_ = false;
+    double startedAt_ = 0.0;
+    OperationReport current_;
+    std::optional<OperationReport> last_;
+};

@@ -1,0 +1,32 @@
+#include "link/DriverCall.h"
+
+const char* DriverCallName(DriverCall call) {
+    switch (call) {
+        case DriverCall::ListDevicesCount: return "FT_ListDevicesCount";
+        case DriverCall::ListDevicesByIndex: return "FT_ListDevicesByIndex";
+        case DriverCall::Open: return "FT_Open";
+        case DriverCall::Close: return "FT_Close";
+        case DriverCall::SetBaudRate: return "FT_SetBaudRate";
+        case DriverCall::SetDataCharacteristics: return "FT_SetDataCharacteristics";
+        case DriverCall::SetFlowControl: return "FT_SetFlowControl";
+        case DriverCall::SetDtr: return "FT_SetDtr";
+        case DriverCall::ClrDtr: return "FT_ClrDtr";
+        case DriverCall::SetRts: return "FT_SetRts";
+        case DriverCall::ClrRts: return "FT_ClrRts";
+        case DriverCall::GetModemStatus: return "FT_GetModemStatus";
+        case DriverCall::GetQueueStatus: return "FT_GetQueueStatus";
+        case DriverCall::Purge: return "FT_Purge";
+        case DriverCall::Read: return "FT_Read";
+        case DriverCall::Write: return "FT_Write";
+        case DriverCall::Reload: return "FT_Reload";
+        case DriverCall::Rescan: return "FT_Rescan";
+    }
+    return "";
+}
+
+const char* ExportedCallName(DriverCall call) {
+    if (call == DriverCall::ListDevicesCount || call == DriverCall::ListDevicesByIndex) {
+        return "FT_ListDevices";
+    }
+    return DriverCallName(call);
+}
