@@ -42,7 +42,7 @@ public:
     // What ending the program does (empty: the process ends at once).
     void setEndHandler(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
     // Runs the test timer's ticks on a virtual clock instead of the QTimer's real time; the
-    // QTimer keeps the interval but is never started.
+    // QTimer keeps the interval but is never started. The clock must outlive the panel.
     void driveTimerBy(VirtualClock& clock);
 
     void setText(TextBox box, const std::string& text) override;

@@ -10,12 +10,18 @@ QtTimerSource::QtTimerSource(QTimer* timer) : timer_(timer) {
     if (!timer_) return;
     timer_->setSingleShot(true);
     timer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
+    timeout_ = QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
         // Used up before it runs: the timer arms the next wake-up itself.
         const std::function<void()> fire = std::move(fire_);
         fire_ = nullptr;
         if (fire) fire();
     });
+}
+
+QtTimerSource::~QtTimerSource() {
+    if (!timer_) return;
+    timer_->stop();
+    QObject::disconnect(timeout_);
 }
 
 double QtTimerSource::now() {

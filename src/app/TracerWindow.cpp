@@ -5,11 +5,13 @@
 #include "app/WindowFont.h"
 #include "control/Controller.h"
 #include "base/FormName.h"
+#include "tracer/Station.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,6 +58,7 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     panel_ = std::make_unique<QtPanel>(controls_);
     controller_ = std::make_unique<Controller>(ControllerServices{
         clock, *panel_, localTime, driver, folders, interfaceProductIdBase, {}, {}});
+    controller_->station().SystemDecimalSeparator = QLocale::system().decimalPoint().toStdString();
     connectHandlers();
 }
 

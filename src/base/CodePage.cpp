@@ -134,4 +134,6 @@ std::string Encode(const std::u32string& text) {
     return out;
 }
 
+std::string ValidUtf8(const std::string& text) { return Encode(Decode(text)); }
+
 }  // namespace CodePage

@@ -30,4 +30,8 @@ std::u32string Decode(const std::string& utf8);
 std::string Encode(char32_t ch);
 std::string Encode(const std::u32string& text);
 
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD, for printing texts that
+// came from a device or a file.
+std::string ValidUtf8(const std::string& text);
+
 }  // namespace CodePage

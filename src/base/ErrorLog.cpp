@@ -4,6 +4,7 @@
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -56,6 +57,13 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
             if (!std::filesystem::create_directories(folder_, error)) return;
             std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
         }
+        // Something else in the log's place (a FIFO would block the program, a device would take
+        // the text) is left alone.
+        const std::filesystem::file_type type = std::filesystem::status(path(), error).type();
+        if (type != std::filesystem::file_type::regular &&
+            type != std::filesystem::file_type::not_found) {
+            return;
+        }
         // Opened for each entry and closed at once, so consecutive entries never interleave.
         std::ofstream file(path(), std::ios::binary | std::ios::app);
         if (!file) return;
@@ -63,4 +71,28 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
     } catch (...) {
         // The entry is lost; the caller carries on.
     }
+}
+
+std::string LogExcerpt(const std::string& text) {
+    std::size_t cut = text.size();
+    if (cut > LogExcerptLength) {
+        cut = LogExcerptLength;
+        // Back to the start of the character the cut would split (a UTF-8 character has at most
+        // three bytes after its first).
+        const std::size_t lowest = LogExcerptLength - 3;
+        while (cut > lowest && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    }
+    std::string excerpt;
+    for (std::size_t i = 0; i < cut; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            excerpt += escaped;
+        } else {
+            excerpt += static_cast<char>(c);
+        }
+    }
+    if (cut < text.size()) excerpt += "... (" + std::to_string(text.size()) + " bytes)";
+    return excerpt;
 }

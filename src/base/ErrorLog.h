@@ -16,13 +16,15 @@ inline constexpr const char* ErrorLogFileName = "ErrLog.txt";
 // user's data folder for an installed program. Caught run-time errors are written here for
 // service staff; nothing of it is shown to the operator. A folder that does not exist yet is
 // created, for its user alone, when the first entry is written; with no folder (an installed
-// program whose user has no home) entries are lost.
+// program whose user has no home) entries are lost. Whatever keeps a reference to a log (a
+// driver, the settings readers) must not outlive it.
 class ErrorLog {
 public:
     ErrorLog(std::filesystem::path folder, LocalTime& localTime);
 
     // One entry per call; an empty error text writes nothing. Never fails: an entry that cannot
-    // be written is lost and the caller carries on.
+    // be written is lost and the caller carries on. The log is appended to only while it is a
+    // regular file (or not there yet): never to a folder, FIFO or device in its place.
     void LogError(const std::string& formName, const std::string& subName, std::int16_t line,
                   const std::string& errorText);
 
@@ -40,3 +42,9 @@ private:
 
 // The program's version as written into the log: "1.0.1".
 std::string ProgramVersionText();
+
+// A piece of a file or setting quoted in an entry: control characters written as \xNN, and
+// a text longer than LogExcerptLength bytes cut there (never inside a UTF-8 character) with
+// "..." and its whole length after it, so that one bad line cannot flood the log.
+constexpr std::size_t LogExcerptLength = 200;
+std::string LogExcerpt(const std::string& text);

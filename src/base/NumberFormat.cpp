@@ -1,7 +1,9 @@
 #include "base/NumberFormat.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <string>
 
 namespace {
 // More decimals than a double can carry add nothing but zeros.
@@ -37,4 +39,18 @@ double RoundHalfEven(double value) {
     if (fraction < 0.5) return lower;
     if (fraction > 0.5) return lower + 1.0;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+std::string LocaleDecimalSeparator() {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string previous = current != nullptr ? current : "C";
+    std::string separator;
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        const std::lconv* conventions = std::localeconv();
+        if (conventions != nullptr && conventions->decimal_point != nullptr) {
+            separator = conventions->decimal_point;
+        }
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    return separator.empty() ? "." : separator;
 }

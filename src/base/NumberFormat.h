@@ -10,6 +10,11 @@
 // correctly to the decimals shown; the regional settings play no part.
 std::string FormatFixed(double value, int decimals, const std::string& decimalSeparator = ".");
 
+// The decimal separator of the locale the environment asks for (LANG, LC_ALL, LC_NUMERIC; on
+// Windows the user's regional settings), "." when it names none. The program's own locale is left
+// as it was.
+std::string LocaleDecimalSeparator();
+
 // Round to the nearest integer, halves to the even neighbour (the rounding of the tracer's counts,
 // battery percentage and upload progress).
 double RoundHalfEven(double value);

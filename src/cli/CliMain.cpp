@@ -3,7 +3,7 @@
 #include "base/Delay.h"
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
-#include "platform/SystemLocalTime.h"
+#include "base/NumberFormat.h"
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
@@ -16,6 +16,7 @@
 #include "link/backends/InterfaceSettings.h"
 #include "control/StationFoldersFor.h"
 #include "platform/FileLocations.h"
+#include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 #include "sim/SimTechnician.h"
@@ -24,7 +25,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <system_error>
 
 namespace {
 
@@ -54,20 +54,6 @@ std::vector<std::string> ScenarioNames(const std::string& list) {
     }
 }
 
-// An "Interface.ini" that is there but cannot be read would leave the run on the defaults
-// without a word: that is a settings error. A missing file simply means the defaults.
-std::string UnreadableSettings(const std::filesystem::path& folder) {
-    const std::filesystem::path file = folder / InterfaceSettingsFileName;
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return std::string();
-    if (ec || status.type() != std::filesystem::file_type::regular ||
-        !std::ifstream(file, std::ios::binary)) {
-        return file.string() + " cannot be read.";
-    }
-    return std::string();
-}
-
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -84,6 +70,8 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     options.progressOnOneLine =
         console.outputIsTerminal && options.format == ConsolePanel::Format::Text;
     options.awaitInput = console.awaitInput;
+    request.decimalSeparator =
+        console.decimalSeparator.empty() ? LocaleDecimalSeparator() : console.decimalSeparator;
     if (options.format == ConsolePanel::Format::Json) options.prompt = &err;
     ConsolePanel panel(out, in, options);
     const auto usageError = [&](const std::string& message) {
@@ -124,8 +112,8 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     LocalTime& localTime =
         request.virtualTime ? static_cast<LocalTime&>(virtualTime) : systemTime;
 
-    // The driver: the simulated cradle, or the installation's real driver, which writes to this
-    // log for as long as it lives.
+    // The driver: the simulated cradle, or the installation's real driver. The real driver
+    // writes to this log for as long as it lives, so the log is made first.
     ErrorLog driverLog(files.data, localTime);
     std::unique_ptr<FtdiDriver> driver;
     std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
@@ -149,9 +137,15 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         const std::filesystem::path settingsFolder =
             files.settingsFolder(InterfaceSettingsFileName);
-        const std::string unreadable = UnreadableSettings(settingsFolder);
-        if (!unreadable.empty()) return usageError(unreadable);
         InterfaceSettings settings = ReadInterfaceSettings(settingsFolder, driverLog);
+        // A file that is there but cannot be read would leave the run on the defaults without a
+        // word: that is a settings error. A missing file simply means the defaults.
+        if (settings.fileError != FileReadError::None &&
+            settings.fileError != FileReadError::NotFound) {
+            return usageError((settingsFolder / InterfaceSettingsFileName).string() +
+                              " cannot be read: it " + FileReadErrorText(settings.fileError) +
+                              ".");
+        }
         if (request.port) {
             // The port names a serial device: the vendor library cannot use it.
             if (settings.driver == InterfaceSettings::Driver::D2xx) {

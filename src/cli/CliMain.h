@@ -13,6 +13,8 @@ struct CliConsole {
     // Waits until a line can be read from the input; false when the run was interrupted first.
     // Empty: the input is read at once.
     std::function<bool()> awaitInput;
+    // The decimal separator numbers are shown with (empty: the one of the environment's locale).
+    std::string decimalSeparator;
 };
 
 // The command line front end: parses the arguments, starts the station as the window does and

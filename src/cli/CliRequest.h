@@ -18,6 +18,7 @@ struct CliRequest {
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     bool listScenarios = false;
     bool showPaths = false;               // --paths: where the files are read and written
+    std::string decimalSeparator = ".";   // the locale's, for the readings and the battery figure
     Pacing pacing = Pacing::Standard;     // --fast, or Pacing=fast in Interface.ini
     ConsolePanel::Options panel;
 };

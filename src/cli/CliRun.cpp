@@ -158,6 +158,7 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
     if (request.command == "upgrade") listeners.holdIdentifyForUpgrade();
     controller.station().log.setOpenForms({});
     controller.station().transactions.setPacing(request.pacing);
+    controller.station().SystemDecimalSeparator = request.decimalSeparator;
     // A question interrupted while it waited for its answer ends the operation as Ctrl-C does.
     panel.setInterruptHandler([&controller] { controller.cancel(); });
     struct HandlerRemover {

@@ -1,5 +1,6 @@
 #include "cli/ConsolePanel.h"
 
+#include "base/CodePage.h"
 #include "base/TimeLeft.h"
 
 #include <nlohmann/json.hpp>
@@ -127,7 +128,7 @@ void ConsolePanel::setText(TextBox box, const std::string& text) {
                 out_ << Json({{"event", "serial"}, {"text", text}}) << '\n';
             } else if (!text.empty()) {
                 wipeProgressLine();
-                out_ << "Tracer: " << text << '\n';
+                out_ << "Tracer: " << CodePage::ValidUtf8(text) << '\n';
                 redrawProgressLine();
             }
             break;
@@ -145,7 +146,7 @@ void ConsolePanel::printStatusChange(const std::string& before, const std::strin
     const std::vector<std::string> lines = NewStatusLines(before, after);
     if (lines.empty()) return;
     wipeProgressLine();
-    for (const auto& line : lines) out_ << line << '\n';
+    for (const auto& line : lines) out_ << CodePage::ValidUtf8(line) << '\n';
     redrawProgressLine();
 }
 
@@ -171,7 +172,7 @@ MsgAnswer ConsolePanel::ask(const std::string& question) {
 MsgAnswer ConsolePanel::showMessage(const std::string& text, const std::string& title,
                                     MsgIcon icon, MsgButtons buttons) {
     wipeProgressLine();
-    const std::string shown = '[' + title + "] " + PlainLines(text);
+    const std::string shown = CodePage::ValidUtf8('[' + title + "] " + PlainLines(text));
     MsgAnswer answer = MsgAnswer::Ok;
     if (buttons == MsgButtons::YesNo) {
         if (options_.format == Format::Text) {

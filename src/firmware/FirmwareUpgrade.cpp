@@ -1,6 +1,8 @@
 #include "firmware/FirmwareUpgrade.h"
 
+#include "base/CaughtError.h"
 #include "base/Delay.h"
+#include "base/FormName.h"
 #include "base/LineEnd.h"
 #include "base/Panel.h"
 #include "firmware/FirmwareFileCheck.h"
@@ -11,9 +13,11 @@
 #include "testcycle/TestCycle.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
+#include "tracer/WindowHandler.h"
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace {
 const char* const kVantoModel = "VANTO";
@@ -39,6 +43,8 @@ const char* const kTestFailed[] = {
 
 constexpr float kBeforeTest = 0.5f;
 
+const char* const kClickProcedure = "cmdUpgradeFirmware";
+
 // The name check: the last four characters, after four blanks in front, read ".HEX" in any case.
 bool HasHexExtension(const std::string& fileName) {
     std::string tail = ("    " + fileName);
@@ -61,6 +67,29 @@ FirmwareUpgrade::~FirmwareUpgrade() {
 }
 
 void FirmwareUpgrade::Click() {
+    try {
+        ClickSteps();
+    } catch (...) {
+        const std::string description = CaughtErrorText();
+        Panel& panel = station_.panel;
+        // The handler's error exit; each part is done even when another fails.
+        const std::function<void()> parts[] = {
+            [&] { panel.setEnabled(Button::UpgradeFirmware, true); },
+            [&] { EnableButtons(panel, true); },
+            [&] { panel.setBusyPointer(false); },
+            [&] { station_.log.LogError(kFormName, kClickProcedure, 0, description); },
+        };
+        for (const auto& part : parts) {
+            try {
+                part();
+            } catch (...) {
+                // What this part could not do is lost.
+            }
+        }
+    }
+}
+
+void FirmwareUpgrade::ClickSteps() {
     Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
     lastClickEnd_ = ClickEnd::None;

@@ -22,7 +22,8 @@ public:
 
     // Click handler of cmdUpgradeFirmware: file dialog and name check, the whole file read and
     // checked, then (only for a file that will be loaded) memory backup, load mode, the load
-    // itself, and the test run that follows a completed load.
+    // itself, and the test run that follows a completed load. An unexpected error ends it
+    // through its error exit: logged, Upgrade Firmware enabled, the buttons unlocked.
     void Click();
 
     // The file the dialog starts from next time (empty before the first choice).
@@ -46,6 +47,7 @@ public:
     const std::string& lastFileSha256() const { return lastFileSha256_; }
 
 private:
+    void ClickSteps();
     // Called by the test run that follows a completed load when it ends.
     void FollowUpTestEnded(bool passed);
 

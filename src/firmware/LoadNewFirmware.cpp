@@ -1,5 +1,6 @@
 #include "firmware/LoadNewFirmware.h"
 
+#include "base/CaughtError.h"
 #include "base/Delay.h"
 #include "base/Panel.h"
 #include "base/StatusBox.h"
@@ -41,7 +42,13 @@ constexpr float kAfterRebootingLine = 1.0f;
 // Hides the progress indicator when the load ends, however it ends.
 struct ProgressHider {
     Panel& panel;
-    ~ProgressHider() { panel.showProgress(0, 0); }
+    ~ProgressHider() {
+        try {
+            panel.showProgress(0, 0);
+        } catch (...) {
+            // The indicator stays; the load's end must not fail because of it.
+        }
+    }
 };
 
 void SetStatus(Panel& panel, const std::string& text) {
@@ -99,12 +106,12 @@ void ReportNoReboot(Station& station) {
                             kCrLf + kStabilize + kCrLf);
     EndFirmwareLoad(station);
 }
-}  // namespace
 
-LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
-                            const std::string& fileName, const std::string& modelName) {
+// The load's steps; `figures` is kept up to date as they go, so that an error exit still
+// reports how far the load got.
+void LoadSteps(Station& station, const FirmwareImport& image, const std::string& fileName,
+               const std::string& modelName, LoadFigures& figures) {
     Panel& panel = station.panel;
-    LoadFigures figures;
     StartLoad(station);
     ReportImport(station, image, fileName);
     // The upload goes on until it is past the end of the image: one block more than fit in it.
@@ -115,13 +122,13 @@ LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
     figures.blocksAcknowledged = station.window.BlocksLoaded;
     if (!upload.uploaded) {
         AbortFirmwareLoad(station, upload.abortDescription);
-        return figures;
+        return;
     }
 
     SetStatus(panel, kLoadedBefore + modelName + kLoadedAfter + kCrLf + kVerifying);
     if (!VerifyFirmware(station, image)) {
         ReportNotVerified(station);
-        return figures;
+        return;
     }
 
     SetStatus(panel, modelName + kVerifiedOk + kCrLf);
@@ -134,6 +141,23 @@ LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
         ReportCompleted(station);
     } else {
         ReportNoReboot(station);
+    }
+}
+}  // namespace
+
+LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
+                            const std::string& fileName, const std::string& modelName) {
+    LoadFigures figures;
+    try {
+        LoadSteps(station, image, fileName, modelName, figures);
+    } catch (...) {
+        // The error exit of the load. A failure inside it ends it where it happens: nothing may
+        // leave the load.
+        station.window.FirmwareLoaded = false;
+        try {
+            AbortFirmwareLoad(station, CaughtErrorText());
+        } catch (...) {
+        }
     }
     return figures;
 }

@@ -69,3 +69,13 @@ void D2XX::showNoDeviceMessage() {
     NoDeviceMsgShown = true;
     panel_.showMessage(NoDeviceText, NoDeviceTitle, MsgIcon::None, MsgButtons::Ok);
 }
+
+void D2XX::noteRefusal() {
+    Refusal = driver_.LastOpenRefusal();
+    InterfaceInUse = Refusal.reason == OpenRefusal::Reason::InUse;
+}
+
+void D2XX::clearRefusal() {
+    Refusal = OpenRefusal{};
+    InterfaceInUse = false;
+}

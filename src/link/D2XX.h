@@ -49,6 +49,9 @@ public:
     std::int32_t DeviceCount = 0;
     std::int32_t FtStatus = 0;
     bool NoDeviceMsgShown = false;
+    // Why the last discovery could not open the interface, when the driver could tell (see
+    // FtdiDriver::LastOpenRefusal); InterfaceInUse is set when another program holds it.
+    OpenRefusal Refusal;
     bool InterfaceInUse = false;
 
     bool OpenInterface();
@@ -96,6 +99,9 @@ private:
     // quiet as long as the standard read would wait; false when a queue query failed.
     bool awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waiting);
     void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
+    // Takes the driver's reason for the open or listing that just failed; clears it (nothing).
+    void noteRefusal();
+    void clearRefusal();
 
     FtdiDriver& driver_;
     Clock& clock_;

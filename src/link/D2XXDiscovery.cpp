@@ -41,6 +41,7 @@ private:
 bool D2XX::OpenInterface() {
     if (clock_.cancelled()) return false;
     BusyPointer busy(panel_);
+    clearRefusal();
     try {
         return openInterfaceSteps();
     } catch (const std::exception&) {
@@ -57,6 +58,7 @@ bool D2XX::openInterfaceSteps() {
     Delay(clock_, 0.05f);
 
     if (DeviceCount == 0) {
+        noteRefusal();
         showNoDeviceMessage();
         PortOpen[0] = false;
         return false;
@@ -115,6 +117,7 @@ bool D2XX::openInterfaceSteps() {
     FtHandle[0] = handle;
     Delay(clock_, 0.05f);
     if (FtStatus != 0) {
+        noteRefusal();
         PortOpen[0] = false;
         return false;
     }

@@ -22,6 +22,7 @@ constexpr int ProductIdCount = 8;
 
 bool D2XX::RecoverInterface() {
     if (clock_.cancelled()) return false;
+    clearRefusal();
     Delay(clock_, 0.1f);
     std::uint32_t count = 0;
     const FT_STATUS listed = driver_.FT_ListDevicesCount(count);
@@ -33,6 +34,7 @@ bool D2XX::RecoverInterface() {
         return false;
     }
     if (count == 0) {
+        noteRefusal();
         showNoDeviceMessage();
         DeviceCount = 0;
         PortOpen.fill(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/OpenRefusal.h"
+
 #include <cstdint>
 
 // The calls of the USB-serial driver that the link uses, one method per call, named as the
@@ -66,4 +68,9 @@ public:
                                std::uint32_t& bytesWritten) = 0;
     virtual FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) = 0;
     virtual FT_STATUS FT_Rescan() = 0;
+
+    // Not a vendor call: why the last FT_Open failed, or why the last count listing found no
+    // device although one is plugged in, as far as the driver can tell; Reason::None otherwise.
+    // Each count listing and each open starts it afresh.
+    virtual OpenRefusal LastOpenRefusal() const { return {}; }
 };

@@ -46,6 +46,8 @@ struct SimCradle::Impl {
     std::map<std::uintptr_t, Handle> handles;
     std::uintptr_t nextHandle = kFirstHandle;
     std::map<DriverCall, Failure> failures;
+    OpenRefusal refusal;      // armed by refuseOpen
+    OpenRefusal lastRefusal;  // what the last FT_Open reported
     std::map<DriverCall, int> calls;
     std::vector<WireWrite> writes;
     // The technician's moves: at a time, a tracer put in, or (nothing) the tracer taken out.
@@ -192,6 +194,8 @@ void SimCradle::unplugAfterFrames(int frames) {
     d_->stream.disconnectAfterFrames(frames);
 }
 
+void SimCradle::refuseOpen(OpenRefusal refusal) { d_->refusal = std::move(refusal); }
+
 // --- Record ------------------------------------------------------------------------------------------
 
 const std::vector<SimCradle::WireWrite>& SimCradle::writes() const { return d_->writes; }
@@ -219,6 +223,7 @@ int SimCradle::openHandles() const { return static_cast<int>(d_->handles.size())
 // --- FtdiDriver: listing, open, close ----------------------------------------------------------------
 
 FT_STATUS SimCradle::FT_ListDevicesCount(std::uint32_t& count) {
+    d_->lastRefusal = OpenRefusal{};
     const FT_STATUS status = d_->enter(DriverCall::ListDevicesCount);
     if (status != ft::OK) return status;
     count = d_->plugged ? static_cast<std::uint32_t>(d_->devices.size()) : 0;
@@ -237,10 +242,15 @@ FT_STATUS SimCradle::FT_ListDevicesByIndex(std::uint32_t index, char (&descripti
 }
 
 FT_STATUS SimCradle::FT_Open(int index, FT_HANDLE& handle) {
+    d_->lastRefusal = OpenRefusal{};
     const FT_STATUS status = d_->enter(DriverCall::Open);
     if (status != ft::OK) return status;
     if (!d_->plugged || index < 0 || index >= static_cast<int>(d_->devices.size())) {
         return ft::DEVICE_NOT_FOUND;
+    }
+    if (d_->refusal.reason != OpenRefusal::Reason::None) {
+        d_->lastRefusal = d_->refusal;
+        return ft::DEVICE_NOT_OPENED;
     }
     const std::uintptr_t id = d_->nextHandle++;
     d_->handles[id] = Impl::Handle{index, d_->generation};
@@ -389,3 +399,5 @@ FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) {
 }
 
 FT_STATUS SimCradle::FT_Rescan() { return d_->enter(DriverCall::Rescan); }
+
+OpenRefusal SimCradle::LastOpenRefusal() const { return d_->lastRefusal; }

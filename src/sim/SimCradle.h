@@ -52,6 +52,10 @@ public:
     void failCall(DriverCall call, int count, FT_STATUS status = ft::IO_ERROR);
     // The cradle is unplugged right after the `frames`-th frame from now has been written.
     void unplugAfterFrames(int frames);
+    // Until called again with Reason::None, FT_Open fails with FT_DEVICE_NOT_OPENED and the
+    // driver gives `refusal` as the reason, as when another program holds the cradle or the user
+    // may not open it.
+    void refuseOpen(OpenRefusal refusal);
 
     // --- What happened on the wire -------------------------------------------------------------
     struct WireWrite {
@@ -105,6 +109,7 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    OpenRefusal LastOpenRefusal() const override;
 
 private:
     struct Impl;

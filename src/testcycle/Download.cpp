@@ -74,6 +74,18 @@ std::int64_t UnpackWords(Station& station) {
     return index;
 }
 
+// Runs one item of the download. An unexpected failure in it is skipped and the download goes
+// on with the next item; false tells the caller that the item did not complete.
+template <typename Item>
+bool Skippable(Item&& item) {
+    try {
+        item();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::int16_t ReadTracerData(Station& station) {
@@ -85,8 +97,8 @@ std::int16_t ReadVT3Data(Station& station) {
     TracerInfo& info = station.header.Info;
     if (info.ReadingCount == 0) return download_status::TooFewReadings;
 
-    SizeArrays(station.header);
-    Delay(station.clock, kSettlePause);
+    Skippable([&] { SizeArrays(station.header); });
+    Skippable([&] { Delay(station.clock, kSettlePause); });
 
     if (info.ChannelCount == 0) info.ChannelCount = 1;
     const std::int64_t byteCount = 2 * static_cast<std::int64_t>(info.ReadingCount) *
@@ -98,14 +110,21 @@ std::int16_t ReadVT3Data(Station& station) {
 
     Transactions& link = station.transactions;
     for (int attempt = 0;;) {
-        SendLogRequest(station, static_cast<std::int32_t>(byteCount));
+        if (!Skippable([&] { SendLogRequest(station, static_cast<std::int32_t>(byteCount)); })) {
+            // A request that broke off brought nothing that can be trusted.
+            link.CommFailed = true;
+            station.buffers.RxLen = 0;
+        }
         if (station.buffers.RxLen >= byteCount && !link.CommFailed) break;
-        Delay(station.clock, kRetryPause);
+        Skippable([&] { Delay(station.clock, kRetryPause); });
         if (++attempt > 1) break;  // one repetition in all
     }
 
-    const std::int64_t readings = UnpackWords(station);
+    std::int64_t readings = 0;
+    Skippable([&] { readings = UnpackWords(station); });
     if (readings < info.ReadingCount) return download_status::TooFewReadings;
     if (link.CommFailed) return download_status::AnswerFailed;
-    return DecodeReadings(station.header, station.panel) ? download_status::Downloaded : download_status::AnswerFailed;
+    bool decoded = false;
+    Skippable([&] { decoded = DecodeReadings(station.header, station.panel); });
+    return decoded ? download_status::Downloaded : download_status::AnswerFailed;
 }

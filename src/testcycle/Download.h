@@ -21,5 +21,8 @@ enum : std::int16_t {
 // For a VANTO tracer the status of ReadVT3Data; any other type reads nothing and gives 0.
 std::int16_t ReadTracerData(Station& station);
 
-// A download_status.
+// A download_status: Downloaded, AnswerFailed when the last answer failed its check although it
+// held enough bytes or the decoding failed, TooFewReadings when the header reports no readings or
+// fewer readings arrived than it reports. An unexpected failure in one step is skipped: a request
+// that breaks off counts as failed, a decoding that breaks off gives AnswerFailed.
 std::int16_t ReadVT3Data(Station& station);

@@ -41,16 +41,8 @@ void BuildProgramFrame(Station& station, std::int32_t startDelay) {
     buf.TxLen = kFrameLength;
 }
 
-}  // namespace
-
-void LoadProgramInfo(Station& station) { station.ProgramInfo = station.header.Info; }
-
-std::int16_t ProgramTracer(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return program_status::Programmed;
-    return ProgramVT3Tracer(station);
-}
-
-std::int16_t ProgramVT3Tracer(Station& station) {
+// The routine without its guard.
+std::int16_t ProgramSteps(Station& station) {
     const std::int64_t now = WholeSecondsOf(station.localTime.now());
     const std::int64_t delay = WholeSecondsOf(station.ProgramInfo.StartTime) - now;
     if (delay < 1) return program_status::NotProgrammed;  // the start is already due: nothing is sent
@@ -66,4 +58,22 @@ std::int16_t ProgramVT3Tracer(Station& station) {
         if (link.CommFailed) return program_status::NotProgrammed;
     }
     return program_status::Programmed;
+}
+
+}  // namespace
+
+void LoadProgramInfo(Station& station) { station.ProgramInfo = station.header.Info; }
+
+std::int16_t ProgramTracer(Station& station) {
+    if (station.header.TracerType != TracerTypeVANTO) return program_status::Programmed;
+    return ProgramVT3Tracer(station);
+}
+
+std::int16_t ProgramVT3Tracer(Station& station) {
+    try {
+        return ProgramSteps(station);
+    } catch (...) {
+        // An unexpected failure ends the routine before its acknowledgement.
+        return program_status::NotProgrammed;
+    }
 }

@@ -22,6 +22,6 @@ void LoadProgramInfo(Station& station);
 // For a VANTO tracer the status of ProgramVT3Tracer; any other type sends nothing and gives 0.
 std::int16_t ProgramTracer(Station& station);
 
-// A program_status: NotProgrammed when the start time is not in the future (nothing is sent) or
-// no valid acknowledgement came after two attempts.
+// A program_status: NotProgrammed when the start time is not in the future (nothing is sent), no
+// valid acknowledgement came after two attempts, or the routine failed unexpectedly.
 std::int16_t ProgramVT3Tracer(Station& station);

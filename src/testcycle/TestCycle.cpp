@@ -1,5 +1,6 @@
 #include "testcycle/TestCycle.h"
 
+#include "base/CaughtError.h"
 #include "base/FormName.h"
 #include "base/Panel.h"
 #include "base/ScopedFlag.h"
@@ -16,7 +17,6 @@ namespace {
 const char* const kStartProcedure = "cmdTest";
 const char* const kTickProcedure = "tmrTest";
 const char* const kUnhandledError = "Unhandled Error in Test Routine";
-const char* const kUnknownError = "Unknown error";
 const char* const kFail = "FAIL";
 
 // The timer runs at 1050 ms (not 1000) throughout the cycle.
@@ -71,10 +71,8 @@ void TestCycle::StartClick() {
         panel.setText(TextBox::Status, "");
         panel.setText(TextBox::Result, "");
         w.TestPassed = false;
-    } catch (const std::exception& e) {
-        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, e.what());
     } catch (...) {
-        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, kUnknownError);
+        station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, CaughtErrorText());
     }
 }
 
@@ -131,10 +129,8 @@ TickFlow TestCycle::RunGuarded(const TickActions& actions) {
     for (const TickAction& action : actions) {
         try {
             if (action() == TickFlow::EndTick) return TickFlow::EndTick;
-        } catch (const std::exception& e) {
-            HandleUnexpected(e.what());
         } catch (...) {
-            HandleUnexpected(kUnknownError);
+            HandleUnexpected(CaughtErrorText());
         }
     }
     return TickFlow::Next;
@@ -181,9 +177,8 @@ void TestCycle::ReportCycleEnd(bool passed) {
     if (!handler) return;
     try {
         handler(passed);
-    } catch (const std::exception& e) {
-        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine, e.what());
     } catch (...) {
-        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine, kUnknownError);
+        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine,
+                              CaughtErrorText());
     }
 }

@@ -1,12 +1,11 @@
 #include "tracer/BatterySettings.h"
 
 #include "base/ErrorLog.h"
+#include "base/RegularFile.h"
 
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -20,6 +19,10 @@ constexpr const char* kFileNotFound = "File not found";
 constexpr const char* kFileAccessError = "Path/File access error";
 constexpr const char* kPastEndOfFile = "Input past end of file";
 constexpr const char* kOverflow = "Overflow";
+constexpr const char* kFileTooLarge = "File too large for a settings file";
+
+// The file holds six short fields; anything larger is not a settings file.
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
 // The first value is taken only strictly between these; otherwise the whole file is ignored.
 constexpr double kLowestHourlyDrain = 0.01;
@@ -133,27 +136,25 @@ void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& fold
     settings = BatterySettings{};
     auto fail = [&](const char* text) { log.LogError(kLogForm, kLogSub, errLine, text); };
 
-    const std::filesystem::path path = folder / BatterySettingsFileName;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        fail(kFileNotFound);
-        return;
-    }
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in || std::filesystem::is_directory(path, ec)) {
+    // Only a regular file of settings size is read: a FIFO, a device or a huge file in its place
+    // must not hold up the start.
+    const FileContents file = ReadRegularFile(folder / BatterySettingsFileName, kMaxFileBytes);
+    switch (file.error) {
+        case FileReadError::None:
+            break;
+        case FileReadError::NotFound:
+            fail(kFileNotFound);
+            return;
+        case FileReadError::TooLarge:
+            fail(kFileTooLarge);
+            return;
+        case FileReadError::NotRegular:
+        case FileReadError::Unreadable:
             fail(kFileAccessError);
             return;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            fail(kFileAccessError);
-            return;
-        }
     }
 
-    FieldReader reader(text);
+    FieldReader reader(file.bytes);
     std::string field;
     if (!reader.next(field)) {  // a heading, ignored
         fail(kPastEndOfFile);

@@ -10,5 +10,6 @@ struct DisplaySettings {
     std::string HumidityFormat = "###0.00";
     std::string PressureUnit = "PSIA";
     std::string PressureFormat = "###0.00";
+    // What the formats' "." shows as: the system's decimal separator once start-up has run.
     std::string DecimalSeparator = ".";
 };

@@ -10,14 +10,14 @@
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
 #include "tracer/Station.h"
+#include "tracer/WindowHandler.h"
 
-#include <exception>
 #include <string>
 
 namespace {
 
-const std::string IdentifyProcedure = "cmdStop";
-const std::string RestoreCommProcedure = "cmdRestoreComm";
+const char* const IdentifyProcedure = "cmdStop";
+const char* const RestoreCommProcedure = "cmdRestoreComm";
 
 // Identify Tracer.
 const std::string LookingForTracer = "Looking for a Tracer ...";
@@ -92,7 +92,9 @@ void ShowIdentity(Station& station) {
     const TracerInfo& info = station.header.Info;
     panel.setText(TextBox::SN, info.SerialNumber);
     panel.setText(TextBox::Status, TracerIdentified + kCrLf + BatteryRemainingLabel +
-                                       FormatFixed(info.BatteryRemaining, 1) + PercentSuffix +
+                                       FormatFixed(info.BatteryRemaining, 1,
+                                                   station.display.DecimalSeparator) +
+                                       PercentSuffix +
                                        kCrLf + FirmwareRevisionLabel + info.FirmwareRevision + kCrLf);
     if (station.transactions.VT5Mode) {
         panel.setEnabled(Button::UpgradeFirmware, true);
@@ -199,20 +201,14 @@ Outcome RestoreCommSteps(Station& station) {
 
 Outcome IdentifyTracer(Station& station) {
     station.transactions.BeginOperation();
-    try {
-        return IdentifySteps(station);
-    } catch (const std::exception& e) {
-        station.log.LogError(kFormName, IdentifyProcedure, station.window.ErrLine, e.what());
-    }
-    return Outcome::Aborted;
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, IdentifyProcedure, [&] { outcome = IdentifySteps(station); });
+    return outcome;
 }
 
 Outcome RestoreComm(Station& station) {
     station.transactions.BeginOperation();
-    try {
-        return RestoreCommSteps(station);
-    } catch (const std::exception& e) {
-        station.log.LogError(kFormName, RestoreCommProcedure, station.window.ErrLine, e.what());
-    }
-    return Outcome::Aborted;
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, RestoreCommProcedure, [&] { outcome = RestoreCommSteps(station); });
+    return outcome;
 }

@@ -6,8 +6,8 @@
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
+#include "tracer/WindowHandler.h"
 
-#include <exception>
 #include <string>
 
 namespace {
@@ -15,6 +15,15 @@ namespace {
 // The status line of a connected interface follows its description.
 const char* const ConnectedSuffix = " Connected.";
 const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
+// In its place when the driver could tell why the interface did not open.
+const char* const InUseStatus = "The USB interface is in use by another program.";
+const char* const InterfaceNamed = "The USB interface";  // then the device's name, if known
+const char* const PermissionDenied =
+    " cannot be opened: permission denied. Install the package's udev rule for the cradle and "
+    "plug the cradle in again, or add your user to the dialout group and log in again.";
+const char* const HeldByKernelDriver =
+    " is held by the kernel's serial driver, so the D2XX library cannot open it. Set "
+    "Driver=serial in Interface.ini, or unbind the kernel's driver from the cradle.";
 
 // An interface whose description carries the model name is closed before a refresh, so that the
 // refresh rediscovers it through the write recovery.
@@ -26,6 +35,8 @@ constexpr std::uint8_t RamWriteFrame[] = {0xFF, 0x21, 0x5A, 0x04, 0x00};
 constexpr std::int32_t RamWriteAckLength = 2;
 
 const char* const FormLoadName = "Form_Load";
+const char* const RefreshProcedure = "cmdUSBRefresh";
+const char* const RamWriteProcedure = "cmdRAMWrite";
 
 // Shows the connected state: the interface's description in the status box, the idle buttons,
 // Refresh USB off.
@@ -36,48 +47,53 @@ void ShowConnected(Station& station) {
     panel.setEnabled(Button::USBRefresh, false);
 }
 
-}  // namespace
+// The status line of an interface that could not be opened: the reason, when the driver told it.
+std::string NotConnectedStatus(const D2XX& link) {
+    const OpenRefusal& refusal = link.Refusal;
+    const std::string interface =
+        InterfaceNamed + (refusal.device.empty() ? std::string() : " " + refusal.device);
+    switch (refusal.reason) {
+        case OpenRefusal::Reason::None:
+            break;
+        case OpenRefusal::Reason::InUse:
+            return InUseStatus;
+        case OpenRefusal::Reason::PermissionDenied:
+            return interface + PermissionDenied;
+        case OpenRefusal::Reason::HeldByKernelDriver:
+            return interface + HeldByKernelDriver;
+    }
+    return NoInterfaceStatus;
+}
 
-void FormLoad(Station& station) {
+void FormLoadSteps(Station& station) {
     OperatorState& window = station.window;
     Panel& panel = station.panel;
-    window.ErrLine = 0;
-    try {
-        station.SingleByteCodePage = CodePage::CheckSingleByte();
-        InitVT3Battery(station.battery, station.folders.batterySettings, station.log, window.ErrLine);
+    station.SingleByteCodePage = CodePage::CheckSingleByte();
+    InitVT3Battery(station.battery, station.folders.batterySettings, station.log, window.ErrLine);
 
-        station.link.OpenInterface();
-        if (station.link.PortOpen[0]) {
-            ShowConnected(station);
-        } else {
-            // Not connected: Refresh USB is the only way on, Exit included among the disabled.
-            panel.setText(TextBox::Status, NoInterfaceStatus);
-            EnableButtons(panel, false);
-            panel.setEnabled(Button::USBRefresh, true);
-        }
-
-        window.ErrLine = 1;
-        window.TestStep = 1;
-        station.header.TracerType = TracerTypeVANTO;
-        station.display = DisplaySettings{};
-
-        // Identify Tracer enables these when they apply to the tracer in the cradle.
-        panel.setEnabled(Button::UpgradeFirmware, false);
-        panel.setEnabled(Button::RestoreComm, false);
-    } catch (const std::exception& e) {
-        // Start-up ends where it failed; the window stays open and nothing is shown.
-        station.log.LogError(kFormName, FormLoadName, window.ErrLine, e.what());
+    station.link.OpenInterface();
+    if (station.link.PortOpen[0]) {
+        ShowConnected(station);
+    } else {
+        // Not connected: Refresh USB is the only way on, Exit included among the disabled.
+        panel.setText(TextBox::Status, NotConnectedStatus(station.link));
+        EnableButtons(panel, false);
+        panel.setEnabled(Button::USBRefresh, true);
     }
+
+    window.ErrLine = 1;
+    window.TestStep = 1;
+    station.header.TracerType = TracerTypeVANTO;
+    station.display = DisplaySettings{};
+    // The formats show the system's decimal separator in place of their ".".
+    station.display.DecimalSeparator = station.SystemDecimalSeparator;
+
+    // Identify Tracer enables these when they apply to the tracer in the cradle.
+    panel.setEnabled(Button::UpgradeFirmware, false);
+    panel.setEnabled(Button::RestoreComm, false);
 }
 
-void UnloadWindow(Station& station) { station.link.CloseAll(); }
-
-void ExitProgram(Station& station) {
-    station.link.CloseAll();
-    station.panel.endProgram();
-}
-
-void RefreshUSB(Station& station) {
+void RefreshSteps(Station& station) {
     Panel& panel = station.panel;
     D2XX& link = station.link;
 
@@ -100,12 +116,11 @@ void RefreshUSB(Station& station) {
     if (link.PortOpen[0]) {
         ShowConnected(station);
     } else {
-        panel.setText(TextBox::Status, NoInterfaceStatus);
+        panel.setText(TextBox::Status, NotConnectedStatus(link));
     }
-    panel.setBusyPointer(false);
 }
 
-Outcome RAMWrite(Station& station) {
+Outcome RamWriteSteps(Station& station) {
     FrameBuffers& buffers = station.buffers;
     buffers.resetTx(RamWriteBufferSize);
     for (std::size_t i = 0; i < sizeof RamWriteFrame; ++i) buffers.TxBuf[i] = RamWriteFrame[i];
@@ -114,4 +129,30 @@ Outcome RAMWrite(Station& station) {
     // The tracer acknowledges with the checksum of an empty payload; the window does not use
     // the result.
     return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;
+}
+
+}  // namespace
+
+void FormLoad(Station& station) {
+    station.window.ErrLine = 0;
+    // A failure ends start-up where it happens; the window stays open and nothing is shown.
+    RunWindowHandler(station, FormLoadName, [&] { FormLoadSteps(station); });
+}
+
+void UnloadWindow(Station& station) { station.link.CloseAll(); }
+
+void ExitProgram(Station& station) {
+    station.link.CloseAll();
+    station.panel.endProgram();
+}
+
+void RefreshUSB(Station& station) {
+    RunWindowHandler(station, RefreshProcedure, [&] { RefreshSteps(station); });
+    station.panel.setBusyPointer(false);
+}
+
+Outcome RAMWrite(Station& station) {
+    Outcome outcome = Outcome::Aborted;
+    RunWindowHandler(station, RamWriteProcedure, [&] { outcome = RamWriteSteps(station); });
+    return outcome;
 }

@@ -55,6 +55,9 @@ struct Station {
     ErrorLog log;
 
     bool SingleByteCodePage = true;
+    // The decimal separator of the system's regional settings (the window) or of the locale (the
+    // command line); the front end sets it before start-up, which hands it to the displays.
+    std::string SystemDecimalSeparator = ".";
     FrameBuffers buffers;
     D2XX link;
     Transactions transactions;

@@ -349,3 +349,21 @@ TEST(QtPanelTimer, RealTimerTicksInTheEventLoop) {
     EXPECT_FALSE(window.testTimer()->isActive());
     EXPECT_FALSE(window.panel().timerEnabled());
 }
+
+// The window's timer can outlive the panel that it ticks into: once the panel is gone it stops
+// and ticks no more.
+TEST(QtPanelTimer, APanelGoneBeforeItsTimerGetsNoMoreTicks) {
+    QTimer timer;
+    WindowControls controls;
+    controls.tmrTest = &timer;
+    int ticks = 0;
+    {
+        QtPanel panel(controls);
+        panel.setTimerHandler([&] { ++ticks; });
+        panel.setTimerInterval(10);
+        panel.setTimerEnabled(true);
+    }
+    for (int i = 0; i < 10; ++i) RunQtEventsFor(0.01);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_FALSE(timer.isActive());
+}

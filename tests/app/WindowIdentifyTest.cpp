@@ -3,7 +3,9 @@
 #include "WindowRig.h"
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,24 @@ TEST(WindowIdentify, SilentTracerFailsAndOffersRestoreCommWhichSucceedsWithTheOt
     EXPECT_EQ(rig.panel().text(TextBox::Status), "Communication restored successfully.");
     EXPECT_EQ(rig.panel().text(TextBox::Result), "SUCCESS");
     EXPECT_FALSE(rig.button(Button::RestoreComm)->isEnabled());
+}
+
+// The window shows numbers with the decimal separator of the system's regional settings; the
+// test puts a fixed one in its place before start-up.
+TEST(WindowIdentify, TheBatteryFigureUsesTheSystemsDecimalSeparator) {
+    WindowRig rig("healthy");
+    EXPECT_EQ(rig.station().SystemDecimalSeparator,
+              QLocale::system().decimalPoint().toStdString());
+    rig.station().SystemDecimalSeparator = ",";
+    rig.window.load();
+
+    rig.button(Button::Stop)->click();
+
+    const QString shown = rig.window.findChild<QPlainTextEdit*>("txtStatus")->toPlainText();
+    EXPECT_TRUE(QRegularExpression("\nBattery Remaining: [0-9]+,[0-9] %\n")
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
 }
 
 // Exit clicked while Identify waits for a silent tracer: the port is closed, the program is told

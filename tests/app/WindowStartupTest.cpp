@@ -38,6 +38,16 @@ TEST(WindowStartup, WithoutInterfaceOnlyRefreshIsEnabled) {
     EXPECT_FALSE(rig.station().link.PortOpen[0]);
 }
 
+TEST(WindowStartup, AnInterfaceHeldByAnotherProgramIsReportedInUse) {
+    WindowRig rig;
+    rig.cradle.refuseOpen({OpenRefusal::Reason::InUse, ""});
+    rig.window.load();
+
+    EXPECT_EQ(EnabledStates(rig), NotConnected);
+    EXPECT_EQ(ShownStatus(rig), "The USB interface is in use by another program.");
+    EXPECT_TRUE(rig.station().link.InterfaceInUse);
+}
+
 TEST(WindowStartup, WithInterfaceShowsItsDescriptionAndIdleButtons) {
     WindowRig rig;
     rig.cradle.setDevices({"Caldrix Cradle 7"});

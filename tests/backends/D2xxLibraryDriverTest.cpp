@@ -101,6 +101,52 @@ TEST_F(D2xxLibraryDriverTest, OpenFailureIsPassedOn) {
     EXPECT_EQ(driver.FT_Open(0, handle), ft::DEVICE_NOT_OPENED);
 }
 
+// The library's refusal to open a device another program holds means the interface is in use;
+// on Linux, a listing that finds nothing or an open refused while the kernel's serial driver
+// holds one of the chip maker's devices means that driver holds the cradle.
+TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
+    using Reason = OpenRefusal::Reason;
+    const struct {
+        const char* name;
+        std::vector<std::string> devices;
+        std::vector<std::string> kernelPorts;
+        FT_STATUS open;
+        OpenRefusal refusal;
+    } cases[] = {
+        {"open refused", {"VANTO Interface"}, {}, ft::DEVICE_NOT_OPENED, {Reason::InUse, ""}},
+        {"open refused, the kernel's driver holds a cradle", {"VANTO Interface"},
+         {"/dev/ttyUSB0"}, ft::DEVICE_NOT_OPENED, {Reason::HeldByKernelDriver, "/dev/ttyUSB0"}},
+        {"nothing listed, the kernel's driver holds a cradle", {}, {"/dev/ttyUSB3", "/dev/ttyUSB4"},
+         ft::OK, {Reason::HeldByKernelDriver, "/dev/ttyUSB3"}},
+        {"nothing listed and nothing held", {}, {}, ft::OK, {Reason::None, ""}},
+        {"open failing otherwise", {"VANTO Interface"}, {"/dev/ttyUSB0"}, ft::IO_ERROR,
+         {Reason::None, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedLibrary control;
+        std::string error;
+        ASSERT_TRUE(control.load(TRACER_D2XX_STANDIN, error)) << error;
+        StandinState* state = reinterpret_cast<StandinStateFn>(control.symbol("Standin_State"))();
+        state->reset();
+        state->devices = c.devices;
+        state->results["FT_Open"] = {c.open};
+        LogCapture capture;
+        D2xxLibraryDriver driver(capture.log, TRACER_D2XX_STANDIN,
+                                 [&c] { return c.kernelPorts; });
+
+        std::uint32_t count = 99;
+        ASSERT_EQ(driver.FT_ListDevicesCount(count), ft::OK);
+        if (count > 0) {
+            EXPECT_EQ(driver.LastOpenRefusal().reason, Reason::None);
+            FT_HANDLE handle = nullptr;
+            EXPECT_EQ(driver.FT_Open(0, handle), c.open);
+        }
+        EXPECT_EQ(driver.LastOpenRefusal().reason, c.refusal.reason);
+        EXPECT_EQ(driver.LastOpenRefusal().device, c.refusal.device);
+    }
+}
+
 TEST_F(D2xxLibraryDriverTest, PassesConfigurationAndLineCallsThrough) {
     FT_HANDLE h = listAndOpen();
     const auto handleArg = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));

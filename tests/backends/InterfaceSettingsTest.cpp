@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "support/Fifo.h"
 
 #include "link/backends/DriverFactory.h"
 #include "link/backends/InterfaceSettings.h"
@@ -7,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Driver = InterfaceSettings::Driver;
+using namespace std::string_literals;
 
 struct SettingsCase {
     const char* name;
@@ -96,6 +101,12 @@ const SettingsCase Cases[] = {
      {"invalid Pacing \"quick\" (standard or fast)", "invalid Pacing \"\""}, Pacing::Fast},
     {"KeyBeforeAnySection", "Driver=serial\n[Interface]\nPort=COM2\n", Driver::Auto, 0x6001,
      "COM2", "", {"\"Driver=serial\" is outside the [Interface] section"}},
+    {"ControlCharactersRefusedAndQuotedVisibly",
+     "[Interface]\nPort=/dev/tty\0USB0\nDescription=VANTO\x1b[2J\nPort=COM3\nDriver=ser\x7fial\n"s,
+     Driver::Auto, 0x6001, "COM3", "",
+     {"line 2 skipped: control character in the value of Port \"/dev/tty\\x00USB0\"",
+      "line 3 skipped: control character in the value of Description \"VANTO\\x1B[2J\"",
+      "line 5 skipped: control character in the value of Driver \"ser\\x7Fial\""}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterfaceSettingsFile, ::testing::ValuesIn(Cases),
@@ -109,6 +120,66 @@ TEST(InterfaceSettings, MissingFileGivesDefaultsWithoutLogEntry) {
     EXPECT_TRUE(s.port.empty());
     EXPECT_TRUE(s.description.empty());
     EXPECT_FALSE(capture.folder.exists("ErrLog.txt"));
+}
+
+TEST(InterfaceSettings, ABadLineIsQuotedShortAndOnlyAFewDozenGetAnEntry) {
+    LogCapture capture;
+    std::string file = "[Interface]\n";
+    file += "Port=" + std::string(3000, 'x') + "\x01\n";  // a value of 3001 bytes
+    for (int i = 0; i < 999; ++i) file += "nonsense " + std::to_string(i) + "\n";
+    file += "Port=/dev/ttyUSB4\n";
+    capture.folder.write("Interface.ini", file);
+
+    const InterfaceSettings s = ReadInterfaceSettings(capture.folder.path(), capture.log);
+
+    EXPECT_EQ(s.port, "/dev/ttyUSB4");
+    const std::vector<std::string> errors = capture.errors();
+    ASSERT_EQ(errors.size(), 31u);
+    EXPECT_EQ(errors[0], "Interface.ini line 2 skipped: control character in the value of Port \"" +
+                             std::string(200, 'x') + "... (3001 bytes)\"");
+    EXPECT_EQ(errors[29], "Interface.ini line 31 skipped: malformed line \"nonsense 28\"");
+    EXPECT_EQ(errors[30], "Interface.ini: 970 more lines skipped without an entry of their own");
+    for (const std::string& e : errors) EXPECT_LE(e.size(), 300u) << e;
+}
+
+// Something in the file's place that is not a small regular file: the defaults and one entry,
+// without blocking on a FIFO or reading a device without end.
+TEST(InterfaceSettings, OnlyASmallRegularFileIsRead) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> place;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::filesystem::path& p) { return MakeFifo(p); },
+         "Interface.ini is not a regular file; the defaults apply."},
+        {"device",
+         [](const std::filesystem::path& p) {
+             std::filesystem::create_symlink("/dev/null", p);
+             return true;
+         },
+         "Interface.ini is not a regular file; the defaults apply."},
+        {"folder", [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); },
+         "Interface.ini is not a regular file; the defaults apply."},
+        {"huge file",
+         [](const std::filesystem::path& p) {
+             std::ofstream(p) << "[Interface]\nDriver=d2xx\n" << std::string(70000, ';') << "\n";
+             return true;
+         },
+         "Interface.ini is too large; the defaults apply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        const std::filesystem::path file = capture.folder.path() / "Interface.ini";
+        ASSERT_TRUE(c.place(file));
+        InterfaceSettings s;
+        EXPECT_TRUE(ReturnsWithoutBlocking(
+            file, [&] { s = ReadInterfaceSettings(capture.folder.path(), capture.log); }));
+        EXPECT_EQ(s.driver, Driver::Auto);
+        EXPECT_NE(s.fileError, FileReadError::None);
+        EXPECT_EQ(capture.errors(), std::vector<std::string>{c.logged}) << capture.text();
+    }
 }
 
 TEST(InterfaceSettings, LogEntryCarriesTheFileLineNumber) {

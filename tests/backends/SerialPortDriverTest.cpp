@@ -1,5 +1,6 @@
 #include "support/PtyLineSettings.h"
 #include "support/PtyRig.h"
+#include "support/TempFolder.h"
 
 #include "link/backends/SerialPortDriver.h"
 
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,20 +181,39 @@ TEST_F(SerialPortDriverTest, UnpluggedDeviceFailsQueueAndWrite) {
     EXPECT_EQ(driver.FT_Close(h), ft::OK);
 }
 
-TEST_F(SerialPortDriverTest, PortHeldElsewhereOrMissingFailsTheOpen) {
-    FT_HANDLE h = open();
-    SerialPortDriver other(pty.slavePath());
-    FT_HANDLE second = nullptr;
-    EXPECT_EQ(other.FT_Open(0, second), ft::DEVICE_NOT_OPENED);
-    EXPECT_EQ(second, nullptr);
+// A second program on the same device is refused and told the device is in use, whatever name
+// it reaches the device by: the lock is on the device, not on its name.
+TEST_F(SerialPortDriverTest, PortHeldElsewhereIsRefusedAsInUseUnderAnyName) {
+    TempFolder folder;
+    const std::filesystem::path link = folder.path() / "cradle";
+    std::filesystem::create_symlink(pty.slavePath(), link);
+    for (const std::string& name : {pty.slavePath(), link.string()}) {
+        SCOPED_TRACE(name);
+        FT_HANDLE h = open();
+        SerialPortDriver other(name);
+        FT_HANDLE second = nullptr;
+        EXPECT_EQ(other.FT_Open(0, second), ft::DEVICE_NOT_OPENED);
+        EXPECT_EQ(second, nullptr);
+        const OpenRefusal refusal = other.LastOpenRefusal();
+        EXPECT_EQ(refusal.reason, OpenRefusal::Reason::InUse);
+        EXPECT_EQ(refusal.device, name);
 
-    // Free again once closed.
-    ASSERT_EQ(driver.FT_Close(h), ft::OK);
-    EXPECT_EQ(other.FT_Open(0, second), ft::OK);
+        // Free again once closed; the other program's own open is its alone then.
+        ASSERT_EQ(driver.FT_Close(h), ft::OK);
+        EXPECT_EQ(other.FT_Open(0, second), ft::OK);
+        EXPECT_EQ(other.LastOpenRefusal().reason, OpenRefusal::Reason::None);
+        FT_HANDLE third = nullptr;
+        EXPECT_EQ(driver.FT_Open(0, third), ft::DEVICE_NOT_OPENED);
+        EXPECT_EQ(driver.LastOpenRefusal().reason, OpenRefusal::Reason::InUse);
+        ASSERT_EQ(other.FT_Close(second), ft::OK);
+    }
+}
 
+TEST_F(SerialPortDriverTest, AMissingPortFailsTheOpenWithoutAReason) {
     SerialPortDriver missing("/dev/tracer-no-such-port");
     FT_HANDLE none = nullptr;
     EXPECT_EQ(missing.FT_Open(0, none), ft::DEVICE_NOT_OPENED);
+    EXPECT_EQ(missing.LastOpenRefusal().reason, OpenRefusal::Reason::None);
     EXPECT_EQ(missing.FT_Open(1, none), ft::DEVICE_NOT_FOUND);
     EXPECT_EQ(missing.FT_Open(-1, none), ft::DEVICE_NOT_FOUND);
 }

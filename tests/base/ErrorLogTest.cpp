@@ -1,6 +1,7 @@
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
+#include "support/Fifo.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,43 @@ TEST(ErrorLog, NoFolderWritesNowhere) {
     log.LogError("frmControl", "InitVT3Battery", 0, "File not found");
     std::filesystem::current_path(before);
     EXPECT_FALSE(folder.exists("ErrLog.txt"));
+}
+
+// Only a regular file (or none yet) is appended to: a FIFO in its place would block the program
+// until a reader came, and a link to a device would send the entries there.
+TEST_F(ErrorLogTest, SomethingElseInTheLogsPlaceIsLeftAlone) {
+    const std::filesystem::path file = folder.path() / "ErrLog.txt";
+    ASSERT_TRUE(MakeFifo(file));
+    EXPECT_TRUE(ReturnsWithoutBlocking(file, [&] { log.LogError("Utilities", "BAtoL", 0, "x"); }));
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+
+    // A link to a regular file is followed.
+    std::filesystem::remove(file);
+    const auto target = folder.write("elsewhere.txt", "");
+    std::filesystem::create_symlink(target, file);
+    log.LogError("Utilities", "BAtoL", 0, "followed");
+    EXPECT_NE(folder.read("elsewhere.txt").find("Error = followed"), std::string::npos);
+}
+
+TEST(LogExcerpt, ShowsControlCharactersAndCutsLongTexts) {
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const struct {
+        const char* name;
+        std::string text;
+        std::string excerpt;
+    } cases[] = {
+        {"plain", "Port=COM4", "Port=COM4"},
+        {"control characters", std::string("a\0b\x1b\t\x7f", 6), "a\\x00b\\x1B\\x09\\x7F"},
+        {"exactly the limit", std::string(200, 'y'), std::string(200, 'y')},
+        {"one byte more", std::string(201, 'y'), std::string(200, 'y') + "... (201 bytes)"},
+        {"cut before a character it would split", std::string(199, 'y') + euro,
+         std::string(199, 'y') + "... (202 bytes)"},
+        {"a character that ends at the limit", std::string(197, 'y') + euro + "z",
+         std::string(197, 'y') + euro + "... (201 bytes)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LogExcerpt(c.text), c.excerpt) << c.name;
+    }
 }
 
 TEST(ErrorLog, VersionTextIsMajorMinorRevision) { EXPECT_EQ(ProgramVersionText(), "1.0.1"); }

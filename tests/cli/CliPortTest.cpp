@@ -1,4 +1,5 @@
 #include "cli/CliMain.h"
+#include "link/backends/SerialPortDriver.h"
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
 #include "base/VirtualClock.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +39,37 @@ TEST(CliPort, IdentifyOverAPseudoTerminalPrintsTheIdentifyTexts) {
     EXPECT_NE(text.find("Tracer Identified.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Tracer: VT300123\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Result: SUCCESS\n"), std::string::npos) << text;
+}
+
+// A second program on the same cradle, here reaching it through a link of another name, is
+// told that the interface is in use and ends with its own status, in text and in JSON.
+TEST(CliPort, AnInterfaceHeldByAnotherProgramEndsWithStatusFour) {
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    SerialPortDriver firstProgram(pty.slavePath());
+    std::uint32_t count = 0;
+    ASSERT_EQ(firstProgram.FT_ListDevicesCount(count), ft::OK);
+    FT_HANDLE held = nullptr;
+    ASSERT_EQ(firstProgram.FT_Open(0, held), ft::OK);
+
+    TempFolder folder;
+    const std::string link = (folder.path() / "cradle").string();
+    std::filesystem::create_symlink(pty.slavePath(), link);
+    for (bool json : {false, true}) {
+        std::vector<std::string> args{"--port", link, "--no", "identify"};
+        if (json) args.insert(args.begin(), "--json");
+        std::ostringstream out, err;
+        std::istringstream in;
+        const int status = CliMain(args, out, err, in, folder.path());
+        EXPECT_EQ(status, 4) << out.str();
+        const std::string text = out.str();
+        EXPECT_NE(text.find("The USB interface is in use by another program."), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("No Caldrix USB Devices Found!"), std::string::npos) << text;
+        if (json) {
+            EXPECT_NE(text.find("{\"event\":\"end\",\"exit\":4}"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(CliPort, PacingFromTheSettingsFileReachesTheLink) {

@@ -1,6 +1,11 @@
 // The built tracer-cli program as a person or a script runs it: on a terminal or on pipes, and
 // stopped with Ctrl-C.
 
+#include "base/LocalTime.h"
+#include "base/OleDate.h"
+#include "base/VirtualClock.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
 #include "support/HexFiles.h"
 #include "support/PtyRig.h"
 #include "support/TempFolder.h"
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <poll.h>
 #include <regex>
@@ -29,13 +35,21 @@ namespace {
 
 using Seconds = std::chrono::duration<double>;
 
+// How a run is started besides its arguments.
+struct Launch {
+    std::string program = TRACER_CLI_PATH;  // a copy elsewhere keeps its files in its own folder
+    std::vector<std::string> environment;   // NAME=value entries added to the test's own
+    bool errorsToOutput = false;            // off a terminal the error goes with the output
+    // Off a terminal, the output pipe holds only a few kilobytes, so that a reader that stops
+    // reading holds the program up early.
+    bool smallPipe = false;
+};
+
 // One run of tracer-cli. On a terminal its standard input, output and error are one
 // pseudo-terminal; otherwise the input is empty, the output a pipe and the error discarded.
 class CliProcess {
 public:
-    // `smallPipe`: off a terminal, the output pipe holds only a few kilobytes, so that a reader
-    // that stops reading holds the program up early.
-    CliProcess(const std::vector<std::string>& args, bool onTerminal, bool smallPipe = false) {
+    CliProcess(const std::vector<std::string>& args, bool onTerminal, const Launch& launch = {}) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         int pipeEnds[2] = {-1, -1};
@@ -48,12 +62,16 @@ public:
             posix_spawn_file_actions_adddup2(&files, 0, 2);
         } else {
             if (::pipe(pipeEnds) != 0) return;
-            if (smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, SmallPipeBytes);
+            if (launch.smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, SmallPipeBytes);
             readFd_ = pipeEnds[0];
             ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
             posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
             posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
-            posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+            if (launch.errorsToOutput) {
+                posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 2);
+            } else {
+                posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+            }
             posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
             posix_spawn_file_actions_addclose(&files, pipeEnds[1]);
         }
@@ -70,12 +88,18 @@ public:
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-        std::vector<std::string> all{TRACER_CLI_PATH};
+        std::vector<std::string> all{launch.program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, TRACER_CLI_PATH, &files, &attributes, argv.data(), environ) != 0) {
+        std::vector<std::string> variables = launch.environment;
+        std::vector<char*> envp;
+        for (auto& v : variables) envp.push_back(v.data());
+        for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);  // later entries lose
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, launch.program.c_str(), &files, &attributes, argv.data(),
+                        envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawnattr_destroy(&attributes);
@@ -266,6 +290,62 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
     }
 }
 
+// The command line on each of its drivers, run as a copy of the program in a folder of its own
+// that holds its Interface.ini: each run ends as it should, and in the sanitizer build nothing
+// it does may trouble the sanitizers (their reports would come out with the error output).
+TEST(CliProcess, RunsOnEveryDriver) {
+    VirtualClock idle;
+    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
+    SimCradle cradle(idle);
+    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
+    PtyCradleRig rig(cradle.stream());
+    ASSERT_TRUE(rig.ok());
+    TempFolder libraries;  // the vendor library's folder: empty, or the stand-in under its name
+    TempFolder standin;
+    std::filesystem::create_symlink(TRACER_D2XX_STANDIN, standin.path() / "libftd2xx.so");
+
+    const struct {
+        const char* name;
+        std::string settings;
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        int exit;
+        std::string output;  // what the output holds
+        std::string logged;  // what ErrLog.txt holds
+    } cases[] = {
+        {"d2xx without the library", "[Interface]\nDriver=d2xx\n", {"--no", "identify"},
+         {"LD_LIBRARY_PATH=" + libraries.path().string()}, 3, "", "libftd2xx.so cannot be loaded"},
+        {"d2xx on the stand-in library", "[Interface]\nDriver=d2xx\n", {"--no", "identify"},
+         {"LD_LIBRARY_PATH=" + standin.path().string(), "STANDIN_DEVICES=VANTO Interface"}, 1,
+         "VANTO Interface Connected.\n", ""},
+        {"serial on a pseudo-terminal",
+         "[Interface]\nDriver=serial\nPort=" + rig.port() + "\nDescription=VANTO Bench\n",
+         {"--no", "identify"}, {}, 0, "Result: SUCCESS\n", ""},
+        {"simulated", "", {"--simulate", "healthy", "--virtual-time", "--no", "identify"}, {}, 0,
+         "Result: SUCCESS\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        Launch launch;
+        launch.program = (folder.path() / "tracer-cli").string();
+        std::filesystem::copy_file(TRACER_CLI_PATH, launch.program);
+        std::filesystem::permissions(launch.program, std::filesystem::perms::owner_all);
+        if (!c.settings.empty()) folder.write("Interface.ini", c.settings);
+        launch.environment = c.environment;
+        launch.errorsToOutput = true;
+
+        CliProcess cli(c.args, false, launch);
+        ASSERT_TRUE(cli.started());
+        EXPECT_EQ(cli.wait(Patience), c.exit) << cli.output();
+        EXPECT_NE(cli.output().find(c.output), std::string::npos) << cli.output();
+        EXPECT_EQ(cli.output().find("Sanitizer"), std::string::npos) << cli.output();
+        EXPECT_EQ(cli.output().find("runtime error"), std::string::npos) << cli.output();
+        EXPECT_NE(folder.read("ErrLog.txt").find(c.logged), std::string::npos)
+            << folder.read("ErrLog.txt");
+    }
+}
+
 // A reader that quits in the middle of an upgrade only stops the output: the upgrade goes on to
 // its end, and the exit status is its result.
 TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
@@ -275,7 +355,9 @@ TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
         std::vector<std::string> args{"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
                                       file.string()};
         if (json) args.insert(args.begin(), "--json");
-        CliProcess cli(args, false, true);
+        Launch launch;
+        launch.smallPipe = true;
+        CliProcess cli(args, false, launch);
         ASSERT_TRUE(cli.started());
         ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
 

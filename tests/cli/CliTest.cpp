@@ -253,7 +253,8 @@ TEST_F(CliTest, SettingsThatCannotWorkEndWithStatusTwoAndSayWhy) {
         std::string says;
     };
     const Case cases[] = {
-        {"unreadable settings", "", {"identify"}, "Interface.ini cannot be read."},
+        {"unreadable settings", "", {"identify"},
+         "Interface.ini cannot be read: it is not a regular file."},
         {"port on the vendor library", "[Interface]\nDriver=d2xx\n",
          {"--port", "/dev/ttyUSB0", "identify"}, "--port needs the serial driver"},
         {"description without a port", "[Interface]\nDriver=serial\n",
@@ -282,6 +283,20 @@ TEST_F(CliTest, SettingsThatCannotWorkEndWithStatusTwoAndSayWhy) {
             }
         }
     }
+}
+
+// The readings and the battery figure take the decimal separator of the locale; the test gives
+// a fixed one in its place.
+TEST_F(CliTest, NumbersUseTheLocalesDecimalSeparator) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    CliConsole console;
+    console.decimalSeparator = ",";
+    const int status = CliMain({"--simulate", "humidity", "--virtual-time", "test"}, out, err, in,
+                               folder.path(), console);
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_TRUE(Contains(out.str(), "\n22,00°C\t50,15% RH\n")) << out.str();
+    EXPECT_TRUE(Contains(out.str(), "\nBattery Remaining: 72,0 %\n")) << out.str();
 }
 
 TEST_F(CliTest, ListScenariosNamesThem) {

@@ -117,6 +117,21 @@ TEST(ConsolePanelMessages, TextModeShowsTitleTextAndAnswerLineByLine) {
               "  -> No\n");
 }
 
+// Texts from a device or a file may hold bytes that are not UTF-8: each such byte prints as
+// U+FFFD, whatever box or message it comes in.
+TEST(ConsolePanelText, BytesThatAreNotUtf8PrintAsReplacementCharacters) {
+    const std::string bad = "VT3\xFF\xC3";  // a stray byte and a sequence cut short
+    const std::string shown = "VT3\xEF\xBF\xBD\xEF\xBF\xBD";
+    PanelRig rig;
+    rig.panel.setText(TextBox::Status, "Cradle " + bad + " Connected.");
+    rig.panel.setText(TextBox::SN, bad);
+    rig.panel.showMessage("Tracer " + bad, "Title \xE9", MsgIcon::None, MsgButtons::Ok);
+    EXPECT_EQ(rig.take(), "Cradle " + shown + " Connected.\nTracer: " + shown + "\n[Title \xEF\xBF\xBD] Tracer " +
+                              shown + "\n");
+    // The panel keeps the texts as the operations set them.
+    EXPECT_EQ(rig.panel.text(TextBox::SN), bad);
+}
+
 TEST(ConsolePanelQuestions, AskedOnTheTerminalUntilAnsweredYesOrNo) {
     struct Case {
         std::string input;

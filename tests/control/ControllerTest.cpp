@@ -2,6 +2,7 @@
 // Ctrl-C ending everything at once.
 
 #include "control/ControlRig.h"
+#include "link/OpenRefusal.h"
 #include "support/ButtonStates.h"
 #include "support/HexFiles.h"
 
@@ -38,8 +39,8 @@ TEST(ControllerReports, StartUpFindsTheInterfaceOrNot) {
         EXPECT_TRUE(rig.last().serialNumber.empty());
     }
     // A refusal because another program holds the cradle is its own outcome.
-    ControlRig rig("no-interface", false);
-    rig.controller.station().link.InterfaceInUse = true;
+    ControlRig rig("healthy", false);
+    rig.cradle.refuseOpen({OpenRefusal::Reason::InUse, ""});
     rig.controller.load();
     EXPECT_EQ(rig.last().outcome, Outcome::InterfaceInUse);
 }

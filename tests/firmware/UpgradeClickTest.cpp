@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 
 #include <functional>
 
@@ -295,5 +296,74 @@ TEST(TracerAddress, IsTheSignedAddressPlus32768WithinSixteenBits) {
         EXPECT_EQ(TracerAddress(address), expected) << address;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// An error that is no standard exception.
+struct UnexpectedFault {};
+
+struct UnexpectedCase {
+    const char* label;
+    const char* trigger;  // the status text at whose start the error comes
+    bool standard;        // a std::exception ("disk gone") or something else
+    bool insideTheLoad;   // LoadNewFirmware's exit (its box), else the handler's (a log entry)
+};
+
+void PrintTo(const UnexpectedCase& c, std::ostream* os) { *os << c.label; }
+
+class UnexpectedError : public UpgradeFixture,
+                        public ::testing::WithParamInterface<UnexpectedCase> {};
+
+// An error the upgrade does not expect, thrown once when the status box is given a text that
+// starts with the trigger: the Click handler and the load each end through their error exit,
+// and nothing leaves the handler.
+TEST_P(UnexpectedError, TakesTheErrorExit) {
+    const UnexpectedCase& c = GetParam();
+    chooseHandMadeFile(hexfiles::RandomImage(640, 3), 0x8000);
+    sim.panel.beforeSetText = [&c, armed = true](TextBox box, const std::string& text) mutable {
+        if (!armed || box != TextBox::Status || text.rfind(c.trigger, 0) != 0) return;
+        armed = false;
+        if (c.standard) throw std::runtime_error("disk gone");
+        throw UnexpectedFault{};
+    };
+
+    EXPECT_NO_THROW(upgrade.Click());
+
+    const std::string description = c.standard ? "disk gone" : "Unknown error";
+    const std::string log = sim.folder.read("ErrLog.txt");
+    if (c.insideTheLoad) {
+        ASSERT_EQ(sim.panel.messages.size(), 1u);
+        EXPECT_EQ(sim.panel.messages[0].title, "New Firmware Load Abort");
+        EXPECT_EQ(sim.panel.messages[0].text,
+                  "Load New Firmware code procedure aborted.\r\n" + description);
+        EXPECT_EQ(sim.panel.messages[0].icon, MsgIcon::Critical);
+        expectLoadFailedState();
+        EXPECT_EQ(log.find("cmdUpgradeFirmware"), std::string::npos) << log;
+    } else {
+        EXPECT_TRUE(sim.panel.messages.empty());
+        EXPECT_TRUE(sim.panel.isEnabled(Button::UpgradeFirmware));
+        ExpectIdleButtons(sim.panel);
+        EXPECT_FALSE(sim.panel.busy);
+        EXPECT_TRUE(frames('Q').empty()) << "nothing after the backup";
+        EXPECT_TRUE(frames('W').empty()) << "nothing after the backup";
+        EXPECT_NE(log.find("Error = " + description + "\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("\tForm = frmTestVT4\tSub = cmdUpgradeFirmware\t"), std::string::npos)
+            << log;
+    }
+    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, UnexpectedError,
+    ::testing::Values(
+        UnexpectedCase{"handler_after_the_backup", "Tracer memory backup SUCCESSFUL!", true, false},
+        UnexpectedCase{"handler_no_standard_exception", "Tracer memory backup SUCCESSFUL!", false,
+                       false},
+        UnexpectedCase{"load_while_importing", "Importing and Parsing new Firmware File: ", true,
+                       true},
+        UnexpectedCase{"load_before_verifying", "New VANTO Firmware has been loaded.", false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

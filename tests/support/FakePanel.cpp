@@ -9,6 +9,7 @@ FakePanel::FakePanel(VirtualClock& clock) : clock_(clock), timerSource_(clock, t
 FakePanel::~FakePanel() = default;
 
 void FakePanel::setText(TextBox box, const std::string& text) {
+    if (beforeSetText) beforeSetText(box, text);
     texts_[box] = text;
     textHistory[box].push_back(text);
 }

@@ -4,7 +4,9 @@
 #include "base/PanelTimer.h"
 
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ public:
     std::deque<MsgAnswer> answers;
     // Script: the file dialog's answer (nothing = the operator cancels).
     std::optional<std::string> fileChoice;
+    // Called before each text is set; a test throws from it to fail the operation right there.
+    std::function<void(TextBox box, const std::string& text)> beforeSetText;
 
     std::vector<Message> messages;
     std::vector<FileDialogRequest> fileRequests;

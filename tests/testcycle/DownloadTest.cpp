@@ -154,3 +154,40 @@ TEST(Download, DecoderFailureIsAFailedDownload) {
 }
 
 }  // namespace
+
+namespace {
+
+// An error that is no standard exception, from the driver in the middle of a request.
+struct UnexpectedFault {};
+
+// A request that breaks off on an unexpected error is skipped like a failed one: the download
+// goes on and never reports readings it did not get.
+TEST(Download, ARequestThatBreaksOffCountsAsFailed) {
+    const struct {
+        const char* name;
+        int brokenRequests;
+        std::int16_t status;
+    } cases[] = {
+        {"first request broken, second sound", 1, 0},
+        {"both requests broken", 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadRig rig(4, 1);
+        rig.cradle.beforeWrite = [left = c.brokenRequests](const Bytes& bytes) mutable {
+            if (left > 0 && frames::IsLogRead(bytes)) {
+                --left;
+                throw UnexpectedFault{};
+            }
+        };
+        std::int16_t status = -1;
+        EXPECT_NO_THROW(status = ReadVT3Data(rig.station));
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(rig.logReads().size(), 2u - static_cast<std::size_t>(c.brokenRequests));
+        if (c.status == 0) {
+            EXPECT_EQ(rig.station.header.RawReadings0, Words({1000, 1001, 1002, 1003, 0, 0}));
+        }
+    }
+}
+
+}  // namespace

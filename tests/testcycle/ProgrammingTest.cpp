@@ -132,3 +132,21 @@ TEST(Programming, OnlyTheVantoTypeIsProgrammed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UnexpectedFault {};
+
+// An unexpected failure ends the routine with the status it had reached: not acknowledged.
+TEST(Programming, AnUnexpectedErrorEndsTheRoutineWithStatusOne) {
+    ProgramRig rig;
+    rig.cradle.beforeWrite = [](const Bytes& bytes) {
+        if (frames::IsProgramFrame(bytes)) throw UnexpectedFault{};
+    };
+    std::int16_t status = -1;
+    EXPECT_NO_THROW(status = ProgramVT3Tracer(rig.station));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(rig.programFrames().empty());
+}
+
+}  // namespace

@@ -3,21 +3,24 @@
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
 #include "base/VirtualClock.h"
+#include "support/Fifo.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
 
 constexpr std::int16_t kErrLine = 4;
 
-class BatterySettingsTest : public ::testing::Test {
-protected:
-    BatterySettingsTest() {
+// A program folder with its log, and settings that the loading under test fills.
+struct BatteryRig {
+    BatteryRig() {
         // Values that are not the defaults, so that a test sees the defaults being set.
         settings = {1, 2, 3, 4, 5};
     }
@@ -52,6 +55,8 @@ protected:
     ErrorLog log{folder.path(), time};
     BatterySettings settings;
 };
+
+class BatterySettingsTest : public ::testing::Test, public BatteryRig {};
 
 TEST_F(BatterySettingsTest, WithoutAFileTheDefaultsAreUsedAndTheMissingFileIsLogged) {
     InitVT3Battery(settings, folder.path(), log, kErrLine);
@@ -151,11 +156,40 @@ TEST_F(BatterySettingsTest, AValueTooLargeForASingleEndsTheLoadingAndIsLogged) {
     EXPECT_EQ(loggedError(), "Overflow");
 }
 
-TEST_F(BatterySettingsTest, AFileThatCannotBeReadIsLogged) {
-    std::filesystem::create_directory(folder.path() / "Battery.ini");
-    InitVT3Battery(settings, folder.path(), log, kErrLine);
-    expectDefaults();
-    EXPECT_EQ(loggedError(), "Path/File access error");
+// Only a small regular file is read: a folder, a FIFO (which would hold up the start for good)
+// or a device in its place is not opened, and a huge file is not read.
+TEST(BatterySettings, OnlyASmallRegularFileIsRead) {
+    const struct {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> place;
+        const char* logged;
+    } cases[] = {
+        {"folder", [](const auto& p) { return std::filesystem::create_directory(p); },
+         "Path/File access error"},
+        {"FIFO", [](const auto& p) { return MakeFifo(p); }, "Path/File access error"},
+        {"device",
+         [](const auto& p) {
+             std::filesystem::create_symlink("/dev/null", p);
+             return true;
+         },
+         "Path/File access error"},
+        {"huge file",
+         [](const auto& p) {
+             std::ofstream(p) << "[Battery]\r\nHourlyDrain=0.03\r\n" << std::string(70000, ' ');
+             return true;
+         },
+         "File too large for a settings file"},
+    };
+    for (const auto& c : cases) {
+        BatteryRig t;
+        SCOPED_TRACE(c.name);
+        const auto file = t.folder.path() / "Battery.ini";
+        ASSERT_TRUE(c.place(file));
+        EXPECT_TRUE(ReturnsWithoutBlocking(
+            file, [&] { InitVT3Battery(t.settings, t.folder.path(), t.log, kErrLine); }));
+        t.expectDefaults();
+        EXPECT_EQ(t.loggedError(), c.logged);
+    }
 }
 
 TEST(ReadFieldValue, TheNumberAtTheStartOfTheTextAfterTheFirstEquals) {

@@ -58,12 +58,14 @@ std::vector<SimCradle::WireWrite> FramesWithLetter(const SimCradle& cradle, std:
 TEST(Identify, HealthyTracerShowsSerialBatteryAndRevision) {
     struct Case {
         int batteryHours;
+        const char* decimalSeparator;  // the system's, as start-up handed it to the displays
         const char* batteryText;
     };
     // 284 hours at 0.022 an hour of 48: 86.98 %.
-    for (const Case c : {Case{0, "100.0"}, Case{284, "87.0"}}) {
+    for (const Case c : {Case{0, ".", "100.0"}, Case{284, ".", "87.0"}, Case{284, ",", "87,0"}}) {
         SCOPED_TRACE(c.batteryText);
         SimStation s("healthy");
+        s.station.display.DecimalSeparator = c.decimalSeparator;
         ASSERT_TRUE(s.open());
         SetBatteryAge(s.cradle, s.localTime.now(), c.batteryHours);
         s.station.link.NoDeviceMsgShown = true;

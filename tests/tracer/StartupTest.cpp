@@ -3,11 +3,15 @@
 #include "support/ButtonStates.h"
 #include "support/SimStation.h"
 
+#include "tracer/Identify.h"
 #include "tracer/Startup.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -211,4 +215,107 @@ TEST(RAMWrite, SendsTheFrameAndTheTracerAcknowledges) {
     EXPECT_EQ(sim.station.buffers.TxLen, 5);
     EXPECT_FALSE(sim.station.transactions.CommFailed);
     EXPECT_TRUE(sim.panel.messages.empty());
+}
+
+// An interface that could not be opened for a reason the driver can tell: the status line says
+// why (naming the device and the fix where there is one), at start-up and on Refresh USB, in
+// place of "No Caldrix USB Devices Found!"; only another program's hold counts as in use.
+TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
+    using Reason = OpenRefusal::Reason;
+    const struct {
+        const char* name;
+        OpenRefusal refusal;
+        std::string status;
+    } cases[] = {
+        {"in use", {Reason::InUse, "/dev/ttyUSB0"}, "The USB interface is in use by another program."},
+        {"permission denied", {Reason::PermissionDenied, "/dev/ttyUSB0"},
+         "The USB interface /dev/ttyUSB0 cannot be opened: permission denied. Install the "
+         "package's udev rule for the cradle and plug the cradle in again, or add your user to "
+         "the dialout group and log in again."},
+        {"held by the kernel's driver", {Reason::HeldByKernelDriver, "/dev/ttyUSB1"},
+         "The USB interface /dev/ttyUSB1 is held by the kernel's serial driver, so the D2XX "
+         "library cannot open it. Set Driver=serial in Interface.ini, or unbind the kernel's "
+         "driver from the cradle."},
+        {"no reason known", {Reason::None, ""}, NoInterfaceStatus},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimStation sim;
+        sim.cradle.refuseOpen(c.refusal);
+        sim.cradle.failCall(DriverCall::Open, c.refusal.reason == Reason::None ? 100 : 0);
+
+        FormLoad(sim.station);
+        EXPECT_EQ(sim.panel.text(TextBox::Status), c.status);
+        EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+        EXPECT_EQ(sim.station.link.InterfaceInUse, c.refusal.reason == Reason::InUse);
+        EXPECT_TRUE(sim.panel.messages.empty());
+
+        RefreshUSB(sim.station);
+        EXPECT_EQ(sim.panel.text(TextBox::Status), c.status);
+
+        // Once the other program lets go, the refresh connects and the reason is gone.
+        sim.cradle.refuseOpen({});
+        sim.cradle.failCall(DriverCall::Open, 0);
+        RefreshUSB(sim.station);
+        EXPECT_EQ(sim.panel.text(TextBox::Status), "VANTO USB Interface Connected.");
+        EXPECT_FALSE(sim.station.link.InterfaceInUse);
+    }
+}
+
+// Start-up hands the system's decimal separator, which the front end put in the station, to the
+// displays.
+TEST(FormLoad, TheDisplaysTakeTheSystemsDecimalSeparator) {
+    SimStation sim;
+    sim.station.SystemDecimalSeparator = ",";
+    FormLoad(sim.station);
+    EXPECT_EQ(sim.station.display.DecimalSeparator, ",");
+    EXPECT_EQ(sim.station.display.TempFormat, "###0.00");
+}
+
+namespace {
+// An error that is no standard exception.
+struct UnexpectedFault {};
+}  // namespace
+
+// An error no handler expects, from the panel or from the driver, ends the handler and is
+// logged under the handler's name; nothing reaches the event loop or the command line.
+TEST(WindowHandlers, AnUnexpectedErrorIsLoggedAndGoesNoFurther) {
+    const struct {
+        const char* procedure;
+        std::function<void(Station&)> run;
+        bool fromDriver;  // the driver's write fails, else the panel's first text
+    } cases[] = {
+        {"Form_Load", FormLoad, false},
+        {"cmdStop", IdentifyTracer, false},
+        {"cmdRestoreComm", RestoreComm, false},
+        {"cmdUSBRefresh", RefreshUSB, false},
+        {"cmdRAMWrite", RAMWrite, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        SimStation sim;
+        if (std::string(c.procedure) != "Form_Load") {
+            ASSERT_TRUE(sim.open());
+        }
+        sim.folder.write("Battery.ini", "[Battery]\r\nHourly=0.03\r\n0\r\n0\r\n0\r\n0\r\n");
+        if (c.fromDriver) {
+            sim.cradle.beforeWrite = [](const std::vector<std::uint8_t>&) { throw UnexpectedFault{}; };
+        } else {
+            sim.panel.beforeSetText = [armed = true](TextBox, const std::string&) mutable {
+                if (armed) {
+                    armed = false;
+                    throw UnexpectedFault{};
+                }
+            };
+        }
+
+        EXPECT_NO_THROW(c.run(sim.station));
+
+        const std::string log = sim.folder.read("ErrLog.txt");
+        EXPECT_NE(log.find("Error = Unknown error\r\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\tForm = frmTestVT4\tSub = ") + c.procedure + "\t"),
+                  std::string::npos)
+            << log;
+        EXPECT_FALSE(sim.panel.busy);
+    }
 }

@@ -133,14 +133,21 @@ ComPortDriver::OpenPort* ComPortDriver::port(FT_HANDLE handle) const {
 
 FT_STATUS ComPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     handle = nullptr;
+    refuse({});
     const ListedPort* listed = listedPort(index);
     if (listed == nullptr) return ft::DEVICE_NOT_FOUND;
 
-    // Fails for a port that is missing, not permitted or held by another program.
+    // Fails for a port that is missing, not permitted or held by another program. The system
+    // gives a COM port to one program at a time: access is denied while another holds it.
     const std::wstring path = WideFromUtf8(ComPortPath(listed->location));
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return ft::DEVICE_NOT_OPENED;
+    if (file == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            refuse({OpenRefusal::Reason::InUse, listed->location});
+        }
+        return ft::DEVICE_NOT_OPENED;
+    }
 
     auto opened = std::make_unique<OpenPort>();
     opened->file = file;

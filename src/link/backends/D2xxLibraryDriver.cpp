@@ -1,6 +1,7 @@
 #include "link/backends/D2xxLibraryDriver.h"
 
 #include "base/ErrorLog.h"
+#include "link/backends/UsbSerialPorts.h"
 
 #include <utility>
 
@@ -12,8 +13,9 @@ constexpr const char* LogProcedureName = "LoadD2xxLibrary";
 
 }  // namespace
 
-D2xxLibraryDriver::D2xxLibraryDriver(ErrorLog& log, std::string library)
-    : log_(log), library_(std::move(library)) {}
+D2xxLibraryDriver::D2xxLibraryDriver(ErrorLog& log, std::string library,
+                                     KernelPortLister kernelPorts)
+    : log_(log), library_(std::move(library)), kernelPorts_(std::move(kernelPorts)) {}
 
 D2xxLibraryDriver::~D2xxLibraryDriver() {
     // Handles still open are closed before the library goes away.
@@ -31,6 +33,29 @@ std::string D2xxLibraryDriver::DefaultLibraryName() {
 #else
     return "libftd2xx.so";
 #endif
+}
+
+D2xxLibraryDriver::KernelPortLister D2xxLibraryDriver::DefaultKernelPorts() {
+#if defined(__linux__)
+    return [] {
+        std::vector<std::string> names;
+        for (const SerialPortEntry& port : UsbSerialPortsOf(ft::VENDOR_ID)) {
+            names.push_back(port.location);
+        }
+        return names;
+    };
+#else
+    return {};
+#endif
+}
+
+void D2xxLibraryDriver::noteRefusal(OpenRefusal::Reason otherwise) {
+    const std::vector<std::string> held = kernelPorts_ ? kernelPorts_() : std::vector<std::string>{};
+    if (!held.empty()) {
+        refusal_ = {OpenRefusal::Reason::HeldByKernelDriver, held.front()};
+    } else {
+        refusal_ = {otherwise, std::string()};
+    }
 }
 
 bool D2xxLibraryDriver::ensureLoaded() {
@@ -67,6 +92,7 @@ void D2xxLibraryDriver::logUnavailable(const std::string& reason) {
 
 FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {
     lastListingOk_ = false;
+    refusal_ = {};
     if (!ensureLoaded()) return ft::OTHER_ERROR;
     // Without a USB bus the library fails and leaves the count as it was: start from 0 and
     // hand it on only after a successful listing.
@@ -76,6 +102,7 @@ FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {
     if (status != ft::OK) return status;
     lastListingOk_ = true;
     count = number;
+    if (number == 0) noteRefusal(OpenRefusal::Reason::None);
     return status;
 }
 
@@ -91,6 +118,7 @@ FT_STATUS D2xxLibraryDriver::FT_ListDevicesByIndex(std::uint32_t index,
 }
 
 FT_STATUS D2xxLibraryDriver::FT_Open(int index, FT_HANDLE& handle) {
+    refusal_ = {};
     if (!ready_ || !lastListingOk_) {
         handle = nullptr;
         return ft::DEVICE_NOT_OPENED;
@@ -99,6 +127,8 @@ FT_STATUS D2xxLibraryDriver::FT_Open(int index, FT_HANDLE& handle) {
     const FT_STATUS status = calls_.Open(index, &opened);
     handle = opened;
     if (status == ft::OK && opened != nullptr) openHandles_.insert(opened);
+    // The library's answer for a device that another program has open.
+    if (status == ft::DEVICE_NOT_OPENED) noteRefusal(OpenRefusal::Reason::InUse);
     return status;
 }
 

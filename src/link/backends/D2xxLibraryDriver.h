@@ -4,8 +4,10 @@
 #include "link/backends/D2xxCalls.h"
 #include "link/backends/SharedLibrary.h"
 
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 class ErrorLog;
 
@@ -15,16 +17,28 @@ class ErrorLog;
 //
 // The library crashes when a device is opened after a listing that failed (no USB bus), so
 // FT_Open is refused unless the last count listing succeeded.
+//
+// The library refuses to open a device that another program holds; that is reported as the
+// interface being in use. On Linux it cannot reach a cradle that the kernel's own serial driver
+// holds: a listing that finds nothing, or an open refused, while the kernel's driver holds one
+// of the chip maker's devices is reported as such.
 class D2xxLibraryDriver : public FtdiDriver {
 public:
-    // `library` is the name or path to load; the platform's library name by default.
-    explicit D2xxLibraryDriver(ErrorLog& log, std::string library = DefaultLibraryName());
+    // The device names of the chip maker's devices that the kernel's serial driver holds.
+    using KernelPortLister = std::function<std::vector<std::string>()>;
+
+    // `library` is the name or path to load; the platform's library name by default. `log` must
+    // outlive the driver.
+    explicit D2xxLibraryDriver(ErrorLog& log, std::string library = DefaultLibraryName(),
+                               KernelPortLister kernelPorts = DefaultKernelPorts());
     ~D2xxLibraryDriver() override;
     D2xxLibraryDriver(const D2xxLibraryDriver&) = delete;
     D2xxLibraryDriver& operator=(const D2xxLibraryDriver&) = delete;
 
     // FTD2XX.DLL on Windows, libftd2xx.dylib on macOS, libftd2xx.so elsewhere.
     static std::string DefaultLibraryName();
+    // On Linux the chip maker's USB serial ports; elsewhere none.
+    static KernelPortLister DefaultKernelPorts();
 
     // The library is loaded with all its calls.
     bool available() const { return ready_; }
@@ -52,8 +66,13 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    OpenRefusal LastOpenRefusal() const override { return refusal_; }
 
 private:
+    // The reason given when nothing could be listed or opened: the kernel's driver holds a
+    // cradle, else `otherwise`.
+    void noteRefusal(OpenRefusal::Reason otherwise);
+
     // Loads the library and resolves its calls unless that is done; False while it fails.
     bool ensureLoaded();
     // Writes the reason the library cannot be used, unless the same reason was the last logged.
@@ -67,4 +86,6 @@ private:
     bool lastListingOk_ = false;
     std::string lastLoggedReason_;
     std::set<FT_HANDLE> openHandles_;  // closed when the driver goes away
+    KernelPortLister kernelPorts_;
+    OpenRefusal refusal_;
 };

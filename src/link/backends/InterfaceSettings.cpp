@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +14,11 @@ namespace {
 constexpr const char* SectionName = "interface";  // compared without regard to case
 constexpr const char* LogModuleName = "Interface";
 constexpr const char* LogProcedureName = "ReadInterfaceSettings";
+
+// A settings file is a few lines; anything larger is not one.
+constexpr std::uintmax_t MaxSettingsBytes = 64 * 1024;
+// Skipped lines with an entry of their own in one reading; the rest are only counted.
+constexpr int MaxLoggedLines = 30;
 
 // The block of eight product IDs must stay inside the 16-bit range.
 constexpr unsigned long MaxProductIdBase = 0xFFFFu - 7u;
@@ -81,24 +85,69 @@ std::int16_t LineNumber(std::size_t line) {
         std::min<std::size_t>(line, static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())));
 }
 
+// A piece of the file as the log quotes it: in double quotes, cut short when long.
+std::string Quoted(const std::string& text) { return "\"" + LogExcerpt(text) + "\""; }
+
+bool HasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// The error-log entries about skipped lines of one reading of the file: the first
+// MaxLoggedLines get an entry each, the others are counted into one entry at the end.
+class BadLines {
+public:
+    explicit BadLines(ErrorLog& log) : log_(log) {}
+
+    void skip(std::size_t lineNumber, const std::string& what) {
+        if (logged_ >= MaxLoggedLines) {
+            ++unlogged_;
+            return;
+        }
+        ++logged_;
+        log_.LogError(LogModuleName, LogProcedureName, LineNumber(lineNumber),
+                      std::string(InterfaceSettingsFileName) + " line " + std::to_string(lineNumber) +
+                          " skipped: " + what);
+    }
+
+    void finish() {
+        if (unlogged_ == 0) return;
+        log_.LogError(LogModuleName, LogProcedureName, 0,
+                      std::string(InterfaceSettingsFileName) + ": " + std::to_string(unlogged_) +
+                          " more lines skipped without an entry of their own");
+    }
+
+private:
+    ErrorLog& log_;
+    int logged_ = 0;
+    std::size_t unlogged_ = 0;
+};
+
 }  // namespace
 
 InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, ErrorLog& log) {
     InterfaceSettings settings;
-    std::ifstream file(folder / InterfaceSettingsFileName, std::ios::binary);
-    if (!file) return settings;
+    const FileContents file = ReadRegularFile(folder / InterfaceSettingsFileName, MaxSettingsBytes);
+    settings.fileError = file.error;
+    if (file.error == FileReadError::NotFound) return settings;
+    if (file.error != FileReadError::None) {
+        log.LogError(LogModuleName, LogProcedureName, 0,
+                     std::string(InterfaceSettingsFileName) + " " + FileReadErrorText(file.error) +
+                         "; the defaults apply.");
+        return settings;
+    }
 
-    const auto skip = [&](std::size_t lineNumber, const std::string& what) {
-        log.LogError(LogModuleName, LogProcedureName, LineNumber(lineNumber),
-                     std::string(InterfaceSettingsFileName) + " line " +
-                         std::to_string(lineNumber) + " skipped: " + what);
-    };
-
+    BadLines bad(log);
     enum class Where { BeforeSections, Interface, OtherSection };
     Where where = Where::BeforeSections;
-    std::string raw;
     std::size_t lineNumber = 0;
-    while (std::getline(file, raw)) {
+    for (std::size_t begin = 0; begin < file.bytes.size();) {
+        std::size_t end = file.bytes.find('\n', begin);
+        if (end == std::string::npos) end = file.bytes.size();
+        std::string raw = file.bytes.substr(begin, end - begin);
+        begin = end + 1;
         ++lineNumber;
         if (lineNumber == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -107,7 +156,7 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
 
         if (line[0] == '[') {
             if (line.back() != ']' || line.size() < 3) {
-                skip(lineNumber, "malformed section header \"" + line + "\"");
+                bad.skip(lineNumber, "malformed section header " + Quoted(line));
                 continue;
             }
             where = Lower(Trim(line.substr(1, line.size() - 2))) == SectionName ? Where::Interface
@@ -117,43 +166,49 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
 
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) {
-            skip(lineNumber, "malformed line \"" + line + "\"");
+            bad.skip(lineNumber, "malformed line " + Quoted(line));
             continue;
         }
         const std::string key = Trim(line.substr(0, equals));
         const std::string value = Trim(line.substr(equals + 1));
         if (where == Where::OtherSection) continue;  // not ours
         if (where == Where::BeforeSections) {
-            skip(lineNumber, "\"" + line + "\" is outside the [Interface] section");
+            bad.skip(lineNumber, Quoted(line) + " is outside the [Interface] section");
             continue;
         }
 
         const std::string name = Lower(key);
-        if (name == "driver") {
+        const bool known = name == "driver" || name == "productidbase" || name == "pacing" ||
+                           name == "port" || name == "description";
+        if (!known) {
+            bad.skip(lineNumber, "unknown key " + Quoted(key));
+        } else if (HasControlCharacter(value)) {
+            // A device name or description with such a character can only do harm.
+            bad.skip(lineNumber, "control character in the value of " + key + " " + Quoted(value));
+        } else if (name == "driver") {
             if (const auto driver = ParseDriver(value)) {
                 settings.driver = *driver;
             } else {
-                skip(lineNumber, "invalid Driver \"" + value + "\" (auto, d2xx or serial)");
+                bad.skip(lineNumber, "invalid Driver " + Quoted(value) + " (auto, d2xx or serial)");
             }
         } else if (name == "productidbase") {
             if (const auto base = ParseProductIdBase(value)) {
                 settings.productIdBase = *base;
             } else {
-                skip(lineNumber, "invalid ProductIdBase \"" + value + "\"");
+                bad.skip(lineNumber, "invalid ProductIdBase " + Quoted(value));
             }
         } else if (name == "pacing") {
             if (const auto pacing = ParsePacing(value)) {
                 settings.pacing = *pacing;
             } else {
-                skip(lineNumber, "invalid Pacing \"" + value + "\" (standard or fast)");
+                bad.skip(lineNumber, "invalid Pacing " + Quoted(value) + " (standard or fast)");
             }
         } else if (name == "port") {
             settings.port = value;
-        } else if (name == "description") {
-            settings.description = value;
         } else {
-            skip(lineNumber, "unknown key \"" + key + "\"");
+            settings.description = value;
         }
     }
+    bad.finish();
     return settings;
 }

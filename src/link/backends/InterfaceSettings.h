@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/RegularFile.h"
 #include "link/Pacing.h"
 
 #include <cstdint>
@@ -20,9 +21,14 @@ struct InterfaceSettings {
     std::string port;                      // one serial device listed as the only interface
     std::string description;               // its description (default: the port's name)
     Pacing pacing = Pacing::Standard;      // how reads end (fast: as soon as the answer is whole)
+    // How reading the file went: NotFound means the defaults; any other error also means the
+    // defaults, with an error-log entry.
+    FileReadError fileError = FileReadError::None;
 };
 
-// Reads "Interface.ini" from `folder`; a missing file gives the defaults without a log entry. A
-// malformed line or value is skipped with one error-log entry naming it; the other keys still
-// apply.
+// Reads "Interface.ini" from `folder`. A missing file gives the defaults without a log entry; one that is not a
+// regular file or is larger than a settings file can be gives the defaults with one entry. A
+// malformed line or value (a value with a control character included) is skipped with one
+// error-log entry quoting it; the other keys still apply. Only the first few dozen bad lines get
+// an entry of their own, the rest one entry with their number.
 InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, ErrorLog& log);

@@ -1,9 +1,11 @@
 #include "link/backends/SerialPortDriver.h"
 
+#include "link/backends/UsbSerialPorts.h"
+#include "platform/PortLock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 #include <climits>
@@ -56,7 +58,28 @@ std::shared_ptr<QCoreApplication> SharedApplication() {
     return application;
 }
 
+// What the link is told about a port that could not be opened.
+OpenRefusal RefusalOf(PortAccess access, const std::string& location) {
+    switch (access) {
+        case PortAccess::InUse:
+            return {OpenRefusal::Reason::InUse, location};
+        case PortAccess::PermissionDenied:
+            return {OpenRefusal::Reason::PermissionDenied, location};
+        default:
+            return {};
+    }
+}
+
 }  // namespace
+
+// The port, and the lock on its device, which is taken before the port opens and given up
+// after it has closed.
+struct SerialPortDriver::OpenPort {
+    PortLock lock;
+    QSerialPort port;
+
+    ~OpenPort() { port.close(); }
+};
 
 SerialPortDriver::SerialPortDriver(std::string port, std::string description)
     : SystemSerialDriver(std::move(port), std::move(description)),
@@ -73,41 +96,53 @@ std::vector<SystemSerialDriver::ListedPort> SerialPortDriver::systemPorts() {
     // Only the chip maker's USB devices, as the vendor library would list them; the description
     // is the device's USB product text.
     std::vector<ListedPort> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (!info.hasVendorIdentifier() || info.vendorIdentifier() != ft::VENDOR_ID) continue;
-        ports.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
+    for (SerialPortEntry& entry : UsbSerialPortsOf(ft::VENDOR_ID)) {
+        ports.push_back({std::move(entry.location), std::move(entry.description)});
     }
     return ports;
 }
 
 QSerialPort* SerialPortDriver::port(FT_HANDLE handle) const {
     const auto found = open_.find(handle);
-    return found == open_.end() ? nullptr : found->second.get();
+    return found == open_.end() ? nullptr : &found->second->port;
 }
 
 FT_STATUS SerialPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     handle = nullptr;
+    refuse({});
     const ListedPort* listed = listedPort(index);
     if (listed == nullptr) return ft::DEVICE_NOT_FOUND;
-    auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(QString::fromStdString(listed->location));
-    serial->setBaudRate(QSerialPort::Baud9600);
-    serial->setDataBits(QSerialPort::Data8);
-    serial->setParity(QSerialPort::NoParity);
-    serial->setStopBits(QSerialPort::OneStop);
-    serial->setFlowControl(QSerialPort::NoFlowControl);
-    // Fails for a port that is missing, not permitted or held by another program.
-    if (!serial->open(QIODevice::ReadWrite)) return ft::DEVICE_NOT_OPENED;
-    handle = serial.get();
-    open_.emplace(handle, std::move(serial));
+    const std::string location = listed->location;
+    auto opened = std::make_unique<OpenPort>();
+    // Another program on the same device, under whatever name, is refused here.
+    PortAccess access = opened->lock.acquire(location);
+    if (access == PortAccess::Granted) {
+        QSerialPort& serial = opened->port;
+        serial.setPortName(QString::fromStdString(location));
+        serial.setBaudRate(QSerialPort::Baud9600);
+        serial.setDataBits(QSerialPort::Data8);
+        serial.setParity(QSerialPort::NoParity);
+        serial.setStopBits(QSerialPort::OneStop);
+        serial.setFlowControl(QSerialPort::NoFlowControl);
+        if (!serial.open(QIODevice::ReadWrite)) {
+            opened->lock.release();
+            access = ProbePort(location);
+            if (access == PortAccess::Granted) access = PortAccess::Failed;
+        }
+    }
+    if (access != PortAccess::Granted) {
+        refuse(RefusalOf(access, location));
+        return ft::DEVICE_NOT_OPENED;
+    }
+    handle = &opened->port;
+    open_.emplace(handle, std::move(opened));
     return ft::OK;
 }
 
 FT_STATUS SerialPortDriver::FT_Close(FT_HANDLE handle) {
     const auto found = open_.find(handle);
     if (found == open_.end()) return ft::INVALID_HANDLE;
-    found->second->close();
-    open_.erase(found);
+    open_.erase(found);  // the port closes, then its lock is given up
     return ft::OK;
 }
 

@@ -16,6 +16,10 @@ class QSerialPort;
 // Works from any plain thread without an event loop: bytes that have arrived are fetched from
 // the port whenever the queue is asked for, and writes are pushed out at once. A program without
 // a Qt application object (the command line) gets one for as long as a driver exists.
+//
+// An open port is this program's alone: the device itself is locked, whatever name it was
+// reached by, and an open refused because another program holds it, or because the user may not
+// open it, says so through LastOpenRefusal.
 class SerialPortDriver : public SystemSerialDriver {
 public:
     // `port` empty: enumerate the system's ports. Otherwise list only `port`, described by
@@ -45,6 +49,8 @@ public:
                        std::uint32_t& bytesWritten) override;
 
 private:
+    struct OpenPort;
+
     std::vector<ListedPort> systemPorts() override;
     // The open port behind a handle this driver gave out, or nullptr.
     QSerialPort* port(FT_HANDLE handle) const;
@@ -54,6 +60,7 @@ private:
     FT_STATUS fetchArrived(QSerialPort& port);
 
     std::shared_ptr<QCoreApplication> application_;  // null when the program has its own
-    // Each open port is owned here; its handle is the address of its object.
-    std::map<FT_HANDLE, std::unique_ptr<QSerialPort>> open_;
+    // Each open port is owned here with the lock on its device; its handle is the address of
+    // its port object.
+    std::map<FT_HANDLE, std::unique_ptr<OpenPort>> open_;
 };

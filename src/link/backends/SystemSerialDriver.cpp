@@ -46,6 +46,7 @@ const SystemSerialDriver::ListedPort* SystemSerialDriver::listedPort(int index) 
 }
 
 FT_STATUS SystemSerialDriver::FT_ListDevicesCount(std::uint32_t& count) {
+    refusal_ = {};
     enumerate();
     count = static_cast<std::uint32_t>(listing_.size());
     return ft::OK;

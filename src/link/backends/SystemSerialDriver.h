@@ -27,6 +27,8 @@ public:
     // Nothing to reload or rescan for the system's serial driver: the ports are listed afresh.
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    // Why the last open failed, when the system could tell; a new listing forgets it.
+    OpenRefusal LastOpenRefusal() const override { return refusal_; }
 
 protected:
     // `port` empty: list the system's ports. Otherwise list only `port`, described by
@@ -38,6 +40,8 @@ protected:
     // The listed port FT_Open's `index` names (listing first when nothing was listed yet), or
     // nullptr when there is none.
     const ListedPort* listedPort(int index);
+    // Notes why an open failed (or, with an empty refusal, that nothing stood in its way).
+    void refuse(OpenRefusal refusal) { refusal_ = std::move(refusal); }
 
 private:
     void enumerate();
@@ -46,6 +50,7 @@ private:
     std::string configuredDescription_;
     std::vector<ListedPort> listing_;
     bool listed_ = false;
+    OpenRefusal refusal_;
 };
 
 // The serial driver of this system (built with exactly one of them).

@@ -8,7 +8,9 @@
 
 // The stand-in for the vendor's D2XX library that the backend tests build as a shared library.
 // It exports the vendor's call names and, for the tests, Standin_State(): the state below, which
-// the tests script and inspect. Both sides are built by the same compiler from this header.
+// the tests script and inspect. Both sides are built by the same compiler from this header. A
+// program that cannot script it (the command line run by a test) names the devices it lists in
+// the environment variable STANDIN_DEVICES, separated by ';'.
 struct StandinCall {
     std::string name;
     std::vector<std::uint64_t> args;  // the call's arguments as numbers (pointers as addresses)

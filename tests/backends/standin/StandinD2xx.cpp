@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #if defined(_WIN32)
 #define STANDIN_EXPORT extern "C" __declspec(dllexport)
@@ -29,6 +31,20 @@ constexpr std::size_t DescriptionLimit = 64;  // the real library's description 
 StandinState state;
 // Handles are addresses of these tokens, one per listing index.
 char handleTokens[16];
+
+// A program that loads the stand-in without scripting it (a test runs the command line on it)
+// lists the devices named in STANDIN_DEVICES, separated by ';'.
+struct EnvironmentScript {
+    EnvironmentScript() {
+        const char* names = std::getenv("STANDIN_DEVICES");
+        if (names == nullptr) return;
+        std::string rest = names;
+        for (std::size_t at; (at = rest.find(';')) != std::string::npos; rest.erase(0, at + 1)) {
+            state.devices.push_back(rest.substr(0, at));
+        }
+        if (!rest.empty()) state.devices.push_back(rest);
+    }
+} environmentScript;
 
 std::uint64_t Number(const void* p) {
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));

@@ -1,0 +1,17 @@
+#include "base/CaughtError.h"
+
+#include <exception>
+
+namespace {
+const char* const UnknownError = "Unknown error";
+}  // namespace
+
+std::string CaughtErrorText() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return UnknownError;
+    }
+}
