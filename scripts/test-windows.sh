@@ -28,7 +28,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1 || true
 fi
-"$wineserver" --persistent 2>/dev/null
+"$wineserver" --persistent 2>/dev/null || true
+# The prefix's services start now, with no test's output to hold open (started by the first
+# test, they would keep its output pipe and ctest would wait on it for ever).
+"$wine" wineboot >/dev/null 2>&1 || true
 trap '"$wineserver" --kill 2>/dev/null || true' EXIT
 
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")

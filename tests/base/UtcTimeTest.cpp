@@ -14,7 +14,7 @@ TEST(UtcTimeTest, TheSystemsTimeInUtcAsIso8601) {
     char expected[2][32];
     for (int i = 0; i < 2; ++i) {
         const std::time_t t = i == 0 ? before : after;
-        gmtime_r(&t, &utc);
+        utc = *std::gmtime(&t);
         std::strftime(expected[i], sizeof expected[i], "%Y-%m-%dT%H:%M:%SZ", &utc);
     }
     EXPECT_TRUE(stamp == expected[0] || stamp == expected[1]) << stamp;

@@ -22,12 +22,13 @@ std::string Printed(const FileLocations& files) {
 TEST(FilePaths, PortableCopyNamesItsOwnFolderForEveryFile) {
     TempFolder folder;
     const std::string p = folder.path().string();
+    const auto in = [&folder](const char* name) { return (folder.path() / name).string(); };
     std::ofstream(folder.path() / "Battery.ini") << "";
     EXPECT_EQ(Printed(ProgramFileLocations(folder.path())),
               "Program: " + p + " (portable: every file in this folder)\n"
-              "Interface.ini: read from " + p + "/Interface.ini (not there: the defaults apply)\n"
-              "Battery.ini: read from " + p + "/Battery.ini (found: " + p + "/Battery.ini)\n"
-              "ErrLog.txt: written to " + p + "/ErrLog.txt\n");
+              "Interface.ini: read from " + in("Interface.ini") + " (not there: the defaults apply)\n"
+              "Battery.ini: read from " + in("Battery.ini") + " (found: " + in("Battery.ini") + ")\n"
+              "ErrLog.txt: written to " + in("ErrLog.txt") + "\n");
 }
 
 #ifndef _WIN32

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -35,13 +36,15 @@ TEST(LockedAppendFileTest, AppendsAtTheEndAndReportsTheEnd) {
 
 TEST(LockedAppendFileTest, OpensNothingButARegularFile) {
     TempFolder folder;
-    ASSERT_EQ(::mkfifo((folder.path() / "pipe.csv").c_str(), 0600), 0);
     std::filesystem::create_directories(folder.path() / "folder.csv");
-    const std::filesystem::path cases[] = {
-        folder.path() / "pipe.csv",               // would block a plain open for ever
+    std::vector<std::filesystem::path> cases = {
         folder.path() / "folder.csv",
         folder.path() / "missing" / "file.csv",   // its folder is not there
     };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.csv").c_str(), 0600), 0);
+    cases.push_back(folder.path() / "pipe.csv");  // would block a plain open for ever
+#endif
     for (const auto& path : cases) {
         LockedAppendFile file;
         std::string error;

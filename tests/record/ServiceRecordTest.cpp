@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sys/wait.h>
 #include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -122,6 +124,7 @@ TEST_F(ServiceRecordTest, ARowWaitsWhileAnotherProgramHoldsTheRecord) {
     EXPECT_EQ(ReadServiceHistory(path()).entries, std::vector<ServiceEntry>{Upgrade("VT500456")});
 }
 
+#ifndef _WIN32
 // Programs that append at the same moment take turns: one header, and every row whole.
 TEST_F(ServiceRecordTest, ProgramsAppendingTogetherNeverMixTheirRows) {
     constexpr int kPrograms = 4;
@@ -166,5 +169,7 @@ TEST_F(ServiceRecordTest, ProgramsAppendingTogetherNeverMixTheirRows) {
         EXPECT_EQ(e.durationSeconds, "312.4");
     }
 }
+
+#endif
 
 }  // namespace
