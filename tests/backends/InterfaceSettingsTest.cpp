@@ -151,6 +151,7 @@ TEST(InterfaceSettings, OnlyASmallRegularFileIsRead) {
         const char* logged;
     };
     const Case cases[] = {
+#ifndef _WIN32  // no FIFOs, and no device files to link to
         {"FIFO", [](const std::filesystem::path& p) { return MakeFifo(p); },
          "Interface.ini is not a regular file; the defaults apply."},
         {"device",
@@ -159,6 +160,7 @@ TEST(InterfaceSettings, OnlyASmallRegularFileIsRead) {
              return true;
          },
          "Interface.ini is not a regular file; the defaults apply."},
+#endif
         {"folder", [](const std::filesystem::path& p) { return std::filesystem::create_directory(p); },
          "Interface.ini is not a regular file; the defaults apply."},
         {"huge file",

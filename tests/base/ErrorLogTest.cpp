@@ -79,8 +79,10 @@ TEST(ErrorLog, AMissingFolderIsCreatedForItsUserAtTheFirstEntry) {
 
     log.LogError("frmControl", "InitVT3Battery", 0, "File not found");
     ASSERT_TRUE(std::filesystem::exists(data / "ErrLog.txt"));
+#ifndef _WIN32  // Windows folders have no POSIX permissions
     EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+#endif
 }
 
 TEST(ErrorLog, NoFolderWritesNowhere) {
@@ -94,6 +96,7 @@ TEST(ErrorLog, NoFolderWritesNowhere) {
     EXPECT_FALSE(folder.exists("ErrLog.txt"));
 }
 
+#ifndef _WIN32
 // Only a regular file (or none yet) is appended to: a FIFO in its place would block the program
 // until a reader came, and a link to a device would send the entries there.
 TEST_F(ErrorLogTest, SomethingElseInTheLogsPlaceIsLeftAlone) {
@@ -109,6 +112,7 @@ TEST_F(ErrorLogTest, SomethingElseInTheLogsPlaceIsLeftAlone) {
     log.LogError("Utilities", "BAtoL", 0, "followed");
     EXPECT_NE(folder.read("elsewhere.txt").find("Error = followed"), std::string::npos);
 }
+#endif
 
 TEST(LogExcerpt, ShowsControlCharactersAndCutsLongTexts) {
     const std::string euro = "\xE2\x82\xAC";  // three bytes

@@ -1,10 +1,29 @@
 #include "support/Fifo.h"
 
 #include <chrono>
-#include <fcntl.h>
 #include <future>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+
+// Windows has no FIFO in the file system; the work is only timed.
+bool MakeFifo(const std::filesystem::path&) { return false; }
+
+bool ReturnsWithoutBlocking(const std::filesystem::path&, const std::function<void()>& work,
+                            double seconds) {
+    std::future<void> done = std::async(std::launch::async, work);
+    const bool returned =
+        done.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
+    done.get();
+    return returned;
+}
+
+#else
 
 bool MakeFifo(const std::filesystem::path& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
 
@@ -32,3 +51,5 @@ bool ReturnsWithoutBlocking(const std::filesystem::path& fifo, const std::functi
     done.get();
     return false;
 }
+
+#endif

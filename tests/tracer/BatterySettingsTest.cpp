@@ -166,6 +166,7 @@ TEST(BatterySettings, OnlyASmallRegularFileIsRead) {
     } cases[] = {
         {"folder", [](const auto& p) { return std::filesystem::create_directory(p); },
          "Path/File access error"},
+#ifndef _WIN32  // no FIFOs, and no device files to link to
         {"FIFO", [](const auto& p) { return MakeFifo(p); }, "Path/File access error"},
         {"device",
          [](const auto& p) {
@@ -173,6 +174,7 @@ TEST(BatterySettings, OnlyASmallRegularFileIsRead) {
              return true;
          },
          "Path/File access error"},
+#endif
         {"huge file",
          [](const auto& p) {
              std::ofstream(p) << "[Battery]\r\nHourlyDrain=0.03\r\n" << std::string(70000, ' ');

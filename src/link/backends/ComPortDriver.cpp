@@ -143,7 +143,8 @@ FT_STATUS ComPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
             refuse({OpenRefusal::Reason::InUse, listed->location});
         }
         return ft::DEVICE_NOT_OPENED;
