@@ -3,6 +3,7 @@
 #include "base/ErrorLog.h"
 #include "link/backends/InterfaceSettings.h"
 #include "platform/FileLocations.h"
+#include "record/ServiceRecord.h"
 #include "tracer/BatterySettings.h"
 
 #include <filesystem>
@@ -40,10 +41,11 @@ void PrintFileLocations(std::ostream& out, const FileLocations& files) {
         << (files.installed ? " (installed)\n" : " (portable: every file in this folder)\n");
     PrintSettingsFile(out, files, InterfaceSettingsFileName);
     PrintSettingsFile(out, files, BatterySettingsFileName);
-    if (files.data.empty()) {
-        out << ErrorLogFileName << ": not written (no home folder)\n";
-    } else {
-        out << ErrorLogFileName << ": written to " << (files.data / ErrorLogFileName).string()
-            << "\n";
+    for (const char* written : {ErrorLogFileName, ServiceRecord::FileName}) {
+        if (files.data.empty()) {
+            out << written << ": not written (no home folder)\n";
+        } else {
+            out << written << ": written to " << (files.data / written).string() << "\n";
+        }
     }
 }

@@ -28,7 +28,8 @@ TEST(FilePaths, PortableCopyNamesItsOwnFolderForEveryFile) {
               "Program: " + p + " (portable: every file in this folder)\n"
               "Interface.ini: read from " + in("Interface.ini") + " (not there: the defaults apply)\n"
               "Battery.ini: read from " + in("Battery.ini") + " (found: " + in("Battery.ini") + ")\n"
-              "ErrLog.txt: written to " + in("ErrLog.txt") + "\n");
+              "ErrLog.txt: written to " + in("ErrLog.txt") + "\n"
+              "ServiceRecord.csv: written to " + in("ServiceRecord.csv") + "\n");
 }
 
 #ifndef _WIN32
@@ -56,7 +57,9 @@ TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
                   "/Interface.ini (found: " + e + "/Interface.ini)\n"
               "Battery.ini: read from /home/ann/.config/tracer-utility/Battery.ini, else " + e +
                   "/Battery.ini (not there: the defaults apply)\n"
-              "ErrLog.txt: written to /home/ann/.local/share/tracer-utility/ErrLog.txt\n");
+              "ErrLog.txt: written to /home/ann/.local/share/tracer-utility/ErrLog.txt\n"
+              "ServiceRecord.csv: written to "
+              "/home/ann/.local/share/tracer-utility/ServiceRecord.csv\n");
 
     // Without any home the log has nowhere to go.
     facts.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
@@ -64,5 +67,7 @@ TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
     EXPECT_NE(printed.find("Interface.ini: read from " + e + "/Interface.ini (found"), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("ErrLog.txt: not written (no home folder)\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("ServiceRecord.csv: not written (no home folder)\n"), std::string::npos)
+        << printed;
 }
 #endif
