@@ -35,4 +35,4 @@ fi
 trap '"$wineserver" --kill 2>/dev/null || true' EXIT
 
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
-(cd "$host" && ctest --output-on-failure -R '^(CliComPort|ComPort)')
+(cd "$host" && ctest --output-on-failure -R '^(CliExe|ComPort)')

@@ -79,7 +79,7 @@ TEST(ErrorLog, AMissingFolderIsCreatedForItsUserAtTheFirstEntry) {
 
     log.LogError("frmControl", "InitVT3Battery", 0, "File not found");
     ASSERT_TRUE(std::filesystem::exists(data / "ErrLog.txt"));
-#ifndef _WIN32  // Windows folders have no POSIX permissions
+#ifndef _WIN32  // Windows has no such permission bits
     EXPECT_EQ(std::filesystem::status(data).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
 #endif
