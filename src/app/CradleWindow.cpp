@@ -4,6 +4,7 @@
 #include "base/LocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "window/CradleControls.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -17,17 +18,18 @@
 #include <QVBoxLayout>
 
 namespace {
-enum Fault { Drop, DelayAnswer, Garble, Truncate, FailCall, UnplugAfterFrames };
+QString Q(const char* text) { return QString::fromUtf8(text); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent)
     : QWidget(parent, Qt::Window), cradle_(cradle), localTime_(localTime) {
     setObjectName("cradleWindow");
-    setWindowTitle("Virtual cradle");
+    setWindowTitle(Q(cradle::Caption));
 
     auto* layout = new QVBoxLayout(this);
 
-    auto* tracerBox = new QGroupBox("Tracer in the cradle", this);
+    auto* tracerBox = new QGroupBox(Q(cradle::TracerGroup), this);
     auto* tracerLayout = new QVBoxLayout(tracerBox);
     scenarios_ = new QListWidget(tracerBox);
     scenarios_->setObjectName("scenarioList");
@@ -37,7 +39,7 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
         item->setToolTip(QString::fromStdString(s.description));
         item->setData(Qt::UserRole, QString::fromStdString(s.name));
     }
-    auto* load = new QPushButton("Put in cradle", tracerBox);
+    auto* load = new QPushButton(Q(cradle::PutInCaption), tracerBox);
     load->setObjectName("loadScenario");
     tracerLayout->addWidget(scenarios_);
     tracerLayout->addWidget(load);
@@ -45,11 +47,11 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(load, &QPushButton::clicked, this, &CradleWindow::loadSelected);
     connect(scenarios_, &QListWidget::itemDoubleClicked, this, &CradleWindow::loadSelected);
 
-    auto* usbBox = new QGroupBox("USB", this);
+    auto* usbBox = new QGroupBox(Q(cradle::UsbGroup), this);
     auto* usbLayout = new QHBoxLayout(usbBox);
-    auto* plug = new QPushButton("Plug in", usbBox);
+    auto* plug = new QPushButton(Q(cradle::PlugInCaption), usbBox);
     plug->setObjectName("plug");
-    auto* unplug = new QPushButton("Unplug", usbBox);
+    auto* unplug = new QPushButton(Q(cradle::UnplugCaption), usbBox);
     unplug->setObjectName("unplug");
     usbLayout->addWidget(plug);
     usbLayout->addWidget(unplug);
@@ -57,16 +59,13 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(plug, &QPushButton::clicked, this, [this] { setPlugged(true); });
     connect(unplug, &QPushButton::clicked, this, [this] { setPlugged(false); });
 
-    auto* faultBox = new QGroupBox("Fault", this);
+    auto* faultBox = new QGroupBox(Q(cradle::FaultGroup), this);
     auto* faultLayout = new QFormLayout(faultBox);
     fault_ = new QComboBox(faultBox);
     fault_->setObjectName("faultKind");
-    fault_->addItem("drop the next answers", Drop);
-    fault_->addItem("delay the next answers", DelayAnswer);
-    fault_->addItem("garble the next answers", Garble);
-    fault_->addItem("truncate the next answers", Truncate);
-    fault_->addItem("fail the next driver calls", FailCall);
-    fault_->addItem("unplug after the next frames", UnplugAfterFrames);
+    for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
+        fault_->addItem(Q(choice.label), static_cast<int>(choice.fault));
+    }
     call_ = new QComboBox(faultBox);
     call_->setObjectName("faultCall");
     for (DriverCall call : kDriverCalls) {
@@ -74,19 +73,19 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     }
     count_ = new QSpinBox(faultBox);
     count_->setObjectName("faultCount");
-    count_->setRange(1, 1000);
+    count_->setRange(cradle::MinCount, cradle::MaxCount);
     delay_ = new QDoubleSpinBox(faultBox);
     delay_->setObjectName("faultDelay");
-    delay_->setRange(0.1, 10.0);
-    delay_->setSingleStep(0.5);
-    delay_->setValue(2.0);
+    delay_->setRange(cradle::MinDelaySeconds, cradle::MaxDelaySeconds);
+    delay_->setSingleStep(cradle::DelayStepSeconds);
+    delay_->setValue(cradle::DefaultDelaySeconds);
     delay_->setSuffix(" s");
-    auto* arm = new QPushButton("Arm", faultBox);
+    auto* arm = new QPushButton(Q(cradle::ArmCaption), faultBox);
     arm->setObjectName("armFault");
-    faultLayout->addRow("Fault", fault_);
-    faultLayout->addRow("How many", count_);
-    faultLayout->addRow("Delay", delay_);
-    faultLayout->addRow("Driver call", call_);
+    faultLayout->addRow(Q(cradle::FaultLabel), fault_);
+    faultLayout->addRow(Q(cradle::CountLabel), count_);
+    faultLayout->addRow(Q(cradle::DelayLabel), delay_);
+    faultLayout->addRow(Q(cradle::CallLabel), call_);
     faultLayout->addRow(arm);
     layout->addWidget(faultBox);
     connect(arm, &QPushButton::clicked, this, &CradleWindow::armFault);
@@ -96,46 +95,27 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     state_->setWordWrap(true);
     layout->addWidget(state_);
 
-    showState("Ready.");
+    showState(cradle::ReadyEvent);
 }
 
 void CradleWindow::loadSelected() {
     QListWidgetItem* item = scenarios_->currentItem();
     if (!item) return;
-    const QString name = item->data(Qt::UserRole).toString();
-    if (LoadScenario(cradle_, name.toStdString(), localTime_.now())) {
-        showState("In the cradle: " + name + ".");
-    } else {
-        showState("Unknown scenario: " + name + ".");
-    }
+    const std::string name = item->data(Qt::UserRole).toString().toStdString();
+    showState(cradle::PutIn(cradle_, name, localTime_.now()));
 }
 
-void CradleWindow::setPlugged(bool plugged) {
-    cradle_.setPlugged(plugged);
-    showState(plugged ? "Interface plugged in." : "Interface unplugged.");
-}
+void CradleWindow::setPlugged(bool plugged) { showState(cradle::SetPlugged(cradle_, plugged)); }
 
 void CradleWindow::armFault() {
-    const int count = count_->value();
-    switch (fault_->currentData().toInt()) {
-        case Drop: cradle_.dropAnswers(count); break;
-        case DelayAnswer: cradle_.delayAnswers(count, delay_->value()); break;
-        case Garble: cradle_.garbleAnswers(count); break;
-        case Truncate: cradle_.truncateAnswers(count); break;
-        case FailCall:
-            cradle_.failCall(static_cast<DriverCall>(call_->currentData().toInt()), count);
-            showState(QString("Armed: %1 fails the next %2 time(s).")
-                          .arg(call_->currentText())
-                          .arg(count));
-            return;
-        case UnplugAfterFrames:
-            cradle_.unplugAfterFrames(count);
-            showState(QString("Armed: unplug after the next %1 frame(s).").arg(count));
-            return;
-    }
-    showState(QString("Armed: %1 (%2).").arg(fault_->currentText()).arg(count));
+    cradle::FaultRequest request;
+    request.fault = static_cast<cradle::Fault>(fault_->currentData().toInt());
+    request.count = count_->value();
+    request.delaySeconds = delay_->value();
+    request.call = static_cast<DriverCall>(call_->currentData().toInt());
+    showState(cradle::Arm(cradle_, request));
 }
 
-void CradleWindow::showState(const QString& event) {
-    state_->setText(event + (cradle_.plugged() ? "  [plugged in]" : "  [unplugged]"));
+void CradleWindow::showState(const std::string& event) {
+    state_->setText(Q(cradle::StateLine(cradle_, event)));
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 class LocalTime;
 class QComboBox;
 class QDoubleSpinBox;
@@ -23,7 +25,7 @@ private:
     void loadSelected();
     void setPlugged(bool plugged);
     void armFault();
-    void showState(const QString& event);
+    void showState(const std::string& event);
 
     SimCradle& cradle_;
     LocalTime& localTime_;

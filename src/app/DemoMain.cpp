@@ -12,11 +12,11 @@
 #include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "window/CradleControls.h"
 
 #include <QApplication>
 
 namespace {
-const char* const FirstScenario = "healthy";
 constexpr int GapToCradleWindow = 16;
 }  // namespace
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QtClock clock;
     SystemLocalTime localTime;
     SimCradle cradle(clock);
-    LoadScenario(cradle, FirstScenario, localTime.now());
+    LoadScenario(cradle, cradle::FirstScenario, localTime.now());
 
     const FileLocations files = ProgramFileLocations(ProgramFolder());
     TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));

@@ -1,9 +1,9 @@
 #include "app/QtPanel.h"
 
 #include "app/FileDialogSetup.h"
-#include "base/LineEnd.h"
 #include "base/TimeLeft.h"
 #include "base/VirtualClock.h"
+#include "window/DisplayText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,12 +22,9 @@
 
 namespace {
 
-// Lines of the operations end with CR LF; the text widgets start a new line at each of CR and LF,
-// so each pair is shown as one line break.
+// Each CR LF of the operations' lines is shown as one line break.
 QString DisplayText(const std::string& text) {
-    QString shown = QString::fromStdString(text);
-    shown.replace(QString::fromLatin1(kCrLf), QStringLiteral("\n"));
-    return shown;
+    return QString::fromStdString(WithLineBreaks(text, "\n"));
 }
 
 int ClampToInt(long value) {

@@ -5,6 +5,7 @@
 #include "app/WindowFont.h"
 #include "control/Controller.h"
 #include "base/FormName.h"
+#include "window/ControlTable.h"
 #include "tracer/Station.h"
 
 #include <QCloseEvent>
@@ -18,23 +19,9 @@
 #include <QTimer>
 
 
-const char* const TracerWindow::Caption = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
+const char* const TracerWindow::Caption = window::Caption;
 
 namespace {
-
-const char* const LabelStatusCaption = "Status";
-const char* const LabelResultCaption = "Result:";
-const char* const StopCaption = "Identify Tracer";
-const char* const UpgradeFirmwareCaption = "Upgrade Firmware";
-const char* const RestoreCommCaption = "Restore Comm";
-const char* const TestCaption = "Test Tracer";
-const char* const USBRefreshCaption = "Refresh USB";
-const char* const CloseCaption = "Exit";
-const char* const RAMWriteCaption = "RAM Write";
-
-// tmrTest is created disabled, with an interval of one second and the tag "0".
-constexpr int TimerInterval = 1000;
-const char* const TimerTag = "0";
 
 QRect PixelRect(const layout::Place& p) {
     return QRect(layout::Px(p.left), layout::Px(p.top), layout::Px(p.width), layout::Px(p.height));
@@ -69,80 +56,71 @@ Station& TracerWindow::station() { return controller_->station(); }
 
 void TracerWindow::buildControls() {
     controls_.window = this;
-
-    auto* lblStatus = new QLabel(LabelStatusCaption, this);
-    lblStatus->setObjectName("lblTracerType");
-    lblStatus->setProperty("Index", 1);
-    lblStatus->setGeometry(PixelRect(layout::LabelStatus));
-
-    auto* lblResult = new QLabel(LabelResultCaption, this);
-    lblResult->setObjectName("lblTracerType");
-    lblResult->setProperty("Index", 2);
-    lblResult->setGeometry(PixelRect(layout::LabelResult));
-
-    auto* txtSN = new QPlainTextEdit(this);
-    txtSN->setObjectName("txtSN");
-    txtSN->setGeometry(PixelRect(layout::SN));
-    txtSN->setReadOnly(true);
-    txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtSN->document()->setDocumentMargin(2);
-    KeepFrameWhole(txtSN);
-    controls_.txtSN = txtSN;
-
-    auto* txtResult = new QLineEdit(this);
-    txtResult->setObjectName("txtResult");
-    txtResult->setGeometry(PixelRect(layout::Result));
-    txtResult->setReadOnly(true);
-    QFont bold = font();
-    bold.setBold(true);
-    txtResult->setFont(bold);
-    controls_.txtResult = txtResult;
-
-    auto* txtStatus = new QPlainTextEdit(this);
-    txtStatus->setObjectName("txtStatus");
-    txtStatus->setGeometry(PixelRect(layout::Status));
-    txtStatus->setReadOnly(true);
-    txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    KeepFrameWhole(txtStatus);
-    controls_.txtStatus = txtStatus;
-
-    auto* progress = new QProgressBar(this);
-    progress->setObjectName("progressUpload");
-    progress->setGeometry(PixelRect(layout::Progress));
-    progress->setAlignment(Qt::AlignCenter);
-    QFont barFont = progress->font();
-    barFont.setPointSizeF(layout::ProgressFontPoints);
-    progress->setFont(barFont);
-    progress->hide();
-    controls_.progress = progress;
-
-    addButton(Button::Stop, "cmdStop", StopCaption, layout::Stop);
-    addButton(Button::UpgradeFirmware, "cmdUpgradeFirmware", UpgradeFirmwareCaption,
-              layout::UpgradeFirmware);
-    addButton(Button::RestoreComm, "cmdRestoreComm", RestoreCommCaption, layout::RestoreComm);
-    addButton(Button::Test, "cmdTest", TestCaption, layout::Test);
-    addButton(Button::USBRefresh, "cmdUSBRefresh", USBRefreshCaption, layout::USBRefresh);
-    addButton(Button::Close, "cmdClose", CloseCaption, layout::Close);
-    addButton(Button::RAMWrite, "cmdRAMWrite", RAMWriteCaption, layout::RAMWrite)->hide();
+    for (const window::ControlSpec& spec : window::Controls()) {
+        QWidget* control = addControl(spec);
+        control->setObjectName(spec.name);
+        if (spec.index != 0) control->setProperty("Index", spec.index);
+        control->setGeometry(PixelRect(spec.place));
+        if (!spec.visible) control->hide();
+    }
 
     auto* timer = new QTimer(this);
     timer->setObjectName("tmrTest");
-    timer->setInterval(TimerInterval);
-    timer->setProperty("tag", TimerTag);
+    timer->setInterval(window::TestTimerInterval);
+    timer->setProperty("tag", window::TestTimerTag);
     controls_.tmrTest = timer;
 }
 
-QPushButton* TracerWindow::addButton(Button id, const char* name, const char* caption,
-                                     const layout::Place& place) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setGeometry(PixelRect(place));
-    b->setAutoDefault(false);
-    controls_.buttons[id] = b;
-    return b;
+QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
+    switch (spec.kind) {
+        case window::ControlKind::Label:
+            return new QLabel(spec.caption, this);
+        case window::ControlKind::SerialBox: {
+            auto* txtSN = new QPlainTextEdit(this);
+            txtSN->setReadOnly(true);
+            txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            txtSN->document()->setDocumentMargin(2);
+            KeepFrameWhole(txtSN);
+            controls_.txtSN = txtSN;
+            return txtSN;
+        }
+        case window::ControlKind::ResultBox: {
+            auto* txtResult = new QLineEdit(this);
+            txtResult->setReadOnly(true);
+            QFont bold = font();
+            bold.setBold(true);
+            txtResult->setFont(bold);
+            controls_.txtResult = txtResult;
+            return txtResult;
+        }
+        case window::ControlKind::StatusBox: {
+            auto* txtStatus = new QPlainTextEdit(this);
+            txtStatus->setReadOnly(true);
+            txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            KeepFrameWhole(txtStatus);
+            controls_.txtStatus = txtStatus;
+            return txtStatus;
+        }
+        case window::ControlKind::ProgressBar: {
+            auto* progress = new QProgressBar(this);
+            progress->setAlignment(Qt::AlignCenter);
+            QFont barFont = progress->font();
+            barFont.setPointSizeF(layout::ProgressFontPoints);
+            progress->setFont(barFont);
+            controls_.progress = progress;
+            return progress;
+        }
+        case window::ControlKind::CommandButton: {
+            auto* b = new QPushButton(spec.caption, this);
+            b->setAutoDefault(false);
+            if (spec.button) controls_.buttons[*spec.button] = b;
+            return b;
+        }
+    }
+    return new QWidget(this);
 }
 
 QPushButton* TracerWindow::button(Button id) const {

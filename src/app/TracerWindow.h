@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/WindowControls.h"
-#include "app/WindowLayout.h"
 #include "base/Panel.h"
 #include "link/FtdiDriver.h"
 #include "tracer/StationFolders.h"
@@ -20,6 +19,9 @@ class QTimer;
 class QtPanel;
 class Controller;
 struct Station;
+namespace window {
+struct ControlSpec;
+}
 
 // The operator window frmTestVT4: six buttons, three text boxes, the test timer. It creates the
 // controller on the clock, local time and driver it is given, and forwards its events to it.
@@ -50,8 +52,8 @@ protected:
 
 private:
     void buildControls();
-    QPushButton* addButton(Button id, const char* name, const char* caption,
-                           const layout::Place& place);
+    // Makes the control of the table's entry (named and placed by buildControls).
+    QWidget* addControl(const window::ControlSpec& spec);
     // Connects every button to the controller.
     void connectHandlers();
 

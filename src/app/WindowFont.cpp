@@ -1,17 +1,13 @@
 #include "app/WindowFont.h"
 
-#include "app/WindowLayout.h"
+#include "window/ControlTable.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace {
-const char* const FontFamily = "MS Sans Serif";
-}  // namespace
-
 QFont WindowFont() {
-    QFont font = QFontDatabase::families().contains(FontFamily)
-                     ? QFont(FontFamily)
+    QFont font = QFontDatabase::families().contains(window::FontFamily)
+                     ? QFont(window::FontFamily)
                      : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(layout::FontPoints);
     return font;

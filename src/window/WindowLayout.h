@@ -1,7 +1,8 @@
 #pragma once
 
-// The reference geometry of the window frmTestVT4, in twips (1440 per inch). At 96 dots per
-// inch one pixel is 15 twips; Qt's high-DPI scaling maps those pixels onto the screen.
+// The reference geometry of the window frmTestVT4, in twips (1440 per inch), shared by the Qt
+// and the Win32 window. At 96 dots per inch one pixel is 15 twips; each toolkit maps those
+// pixels onto the screen at its DPI.
 namespace layout {
 
 constexpr int TwipsPerPixel = 15;

@@ -1,0 +1,47 @@
+// The utility's window on the simulated cradle, in real time, with the "Virtual cradle" window
+// beside it to change the tracer, unplug the interface and arm faults.
+
+#include "control/FrontEndListeners.h"
+#include "control/StationFoldersFor.h"
+#include "platform/FileLocations.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SystemLocalTime.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+#include "win32/MessagePump.h"
+#include "win32/ProgramStart.h"
+#include "win32/Win32Clock.h"
+#include "win32/Win32CradleWindow.h"
+#include "win32/Win32TracerWindow.h"
+#include "window/CradleControls.h"
+
+#include <windows.h>
+
+namespace {
+// Between the utility's window and the cradle window, at 96 DPI.
+constexpr int GapToCradleWindow = 16;
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
+    PrepareWindowProgram();
+
+    Win32Clock clock;
+    SystemLocalTime localTime;
+    SimCradle cradle(clock);
+    LoadScenario(cradle, cradle::FirstScenario, localTime.now());
+
+    const FileLocations files = ProgramFileLocations(ProgramFolder());
+    Win32TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
+    FrontEndListeners listeners(window.controller());
+    listeners.rememberHexFolder(files.userConfig);
+
+    // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
+    Win32CradleWindow cradleWindow(cradle, localTime);
+    RECT placed{};
+    ::GetWindowRect(window.handle(), &placed);
+    cradleWindow.showAt(placed.right + ::MulDiv(GapToCradleWindow, window.dpi(), 96), placed.top);
+
+    window.load();
+    window.show(show);
+    return RunMessageLoop();
+}

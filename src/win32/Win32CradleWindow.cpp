@@ -1,0 +1,306 @@
+#include "win32/Win32CradleWindow.h"
+
+#include "base/LocalTime.h"
+#include "link/DriverCall.h"
+#include "platform/win32/WideText.h"
+#include "sim/Scenarios.h"
+#include "sim/SimCradle.h"
+#include "win32/Dpi.h"
+#include "window/CradleControls.h"
+#include "window/WindowLayout.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const wchar_t* const ClassName = L"TracerVirtualCradle";
+constexpr int FirstChildId = 2000;
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
+// The inside of the window at 96 DPI; each control's place below is in the same pixels.
+constexpr int ClientWidth = 300;
+constexpr int ClientHeight = 518;
+
+void RegisterClassOnce() {
+    static const bool registered = [] {
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+        if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        wc.lpszClassName = ClassName;
+        return ::RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+std::string TextOf(HWND control) {
+    const int length = ::GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(control, text.data(), length + 1);
+    return Utf8FromWide(text.data(), static_cast<std::size_t>(got > 0 ? got : 0));
+}
+
+LRESULT SelectedData(HWND combo) {
+    const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? 0 : ::SendMessageW(combo, CB_GETITEMDATA, index, 0);
+}
+
+void AddItem(HWND combo, const std::string& text, LPARAM data) {
+    const LRESULT index =
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(text).c_str()));
+    ::SendMessageW(combo, CB_SETITEMDATA, index, data);
+}
+
+std::string OneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+}  // namespace
+
+Win32CradleWindow::Win32CradleWindow(SimCradle& cradle, LocalTime& localTime)
+    : cradle_(cradle), localTime_(localTime), inCradle_(cradle::FirstScenario) {
+    RegisterClassOnce();
+    window_ = ::CreateWindowExW(WindowExStyle, ClassName, WideFromUtf8(cradle::Caption).c_str(),
+                                WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr),
+                                nullptr);
+    if (window_) {
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    }
+    buildControls();
+    applyDpi(dpi::ForWindow(window_));
+    showState(cradle::ReadyEvent);
+}
+
+Win32CradleWindow::~Win32CradleWindow() {
+    if (window_) {
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        ::DestroyWindow(window_);
+    }
+    if (font_) ::DeleteObject(font_);
+    if (boldFont_) ::DeleteObject(boldFont_);
+}
+
+HWND Win32CradleWindow::add(const std::string& name, const wchar_t* className,
+                            const std::string& text, DWORD style, RECT place, DWORD exStyle) {
+    const int id = FirstChildId + static_cast<int>(children_.size());
+    HWND control = ::CreateWindowExW(exStyle, className, WideFromUtf8(text).c_str(),
+                                     WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    children_.push_back({name, control, place});
+    return control;
+}
+
+void Win32CradleWindow::buildControls() {
+    const DWORD label = SS_LEFT | SS_NOPREFIX;
+    const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
+    add("tracerGroup", L"BUTTON", cradle::TracerGroup, BS_GROUPBOX, {8, 6, 292, 246});
+    HWND list = add("scenarios", L"LISTBOX", "",
+                    WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
+                        LBS_NOINTEGRALHEIGHT,
+                    {16, 26, 284, 206}, WS_EX_CLIENTEDGE);
+    for (const ScenarioInfo& s : Scenarios()) {
+        scenarios_.push_back(s.name);
+        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(s.name).c_str()));
+        if (s.name == inCradle_) {
+            ::SendMessageW(list, LB_SETCURSEL, scenarios_.size() - 1, 0);
+        }
+    }
+    add("putIn", L"BUTTON", cradle::PutInCaption, button, {16, 212, 284, 238});
+
+    add("usbGroup", L"BUTTON", cradle::UsbGroup, BS_GROUPBOX, {8, 250, 292, 298});
+    add("plug", L"BUTTON", cradle::PlugInCaption, button, {16, 266, 148, 290});
+    add("unplug", L"BUTTON", cradle::UnplugCaption, button, {152, 266, 284, 290});
+
+    add("faultGroup", L"BUTTON", cradle::FaultGroup, BS_GROUPBOX, {8, 302, 292, 462});
+    add("faultLabel", L"STATIC", cradle::FaultLabel, label, {16, 322, 92, 342});
+    HWND fault = add("fault", L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                     {96, 318, 284, 518});
+    for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
+        AddItem(fault, choice.label, static_cast<LPARAM>(choice.fault));
+    }
+    ::SendMessageW(fault, CB_SETCURSEL, 0, 0);
+
+    add("countLabel", L"STATIC", cradle::CountLabel, label, {16, 350, 92, 370});
+    HWND count = add("count", L"EDIT", std::to_string(cradle::MinCount), WS_TABSTOP | ES_NUMBER,
+                     {96, 346, 180, 368}, WS_EX_CLIENTEDGE);
+    HWND spin = add("countSpin", UPDOWN_CLASSW, "",
+                    UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                    {180, 346, 196, 368});
+    ::SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(count), 0);
+    ::SendMessageW(spin, UDM_SETRANGE32, cradle::MinCount, cradle::MaxCount);
+    ::SendMessageW(spin, UDM_SETPOS32, 0, cradle::MinCount);
+
+    add("delayLabel", L"STATIC", cradle::DelayLabel, label, {16, 378, 92, 398});
+    add("delay", L"EDIT", OneDecimal(cradle::DefaultDelaySeconds), WS_TABSTOP | ES_AUTOHSCROLL,
+        {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
+    add("delayUnit", L"STATIC", "s", label, {186, 378, 200, 398});
+
+    add("callLabel", L"STATIC", cradle::CallLabel, label, {16, 406, 92, 426});
+    HWND call = add("call", L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                    {96, 402, 284, 602});
+    for (DriverCall c : kDriverCalls) AddItem(call, DriverCallName(c), static_cast<LPARAM>(c));
+    ::SendMessageW(call, CB_SETCURSEL, 0, 0);
+    add("arm", L"BUTTON", cradle::ArmCaption, button, {96, 430, 284, 454});
+
+    // Two lines of its own: a long event wraps inside them and never moves a control.
+    add("state", L"STATIC", "", label, {8, 470, 292, 510});
+}
+
+void Win32CradleWindow::applyDpi(int dpi) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    if (font_) ::DeleteObject(font_);
+    if (boldFont_) ::DeleteObject(boldFont_);
+    const std::wstring family = L"MS Shell Dlg 2";
+    font_ = ::CreateFontW(dpi::FontHeight(layout::FontPoints - 1.0, dpi), 0, 0, 0, FW_NORMAL, 0,
+                          0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, family.c_str());
+    boldFont_ = ::CreateFontW(dpi::FontHeight(layout::FontPoints - 1.0, dpi), 0, 0, 0, FW_BOLD,
+                              0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                              family.c_str());
+    auto scale = [dpi](LONG px) { return ::MulDiv(px, dpi, dpi::Standard); };
+    for (const Child& c : children_) {
+        ::SendMessageW(c.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        ::MoveWindow(c.handle, scale(c.place.left), scale(c.place.top),
+                     scale(c.place.right - c.place.left), scale(c.place.bottom - c.place.top),
+                     FALSE);
+    }
+    // The spin box sits again at the right of its edit box.
+    ::SendMessageW(control("countSpin"), UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("count")),
+                   0);
+    ::SendMessageW(control("scenarios"), LB_SETITEMHEIGHT, 0, scale(18));
+    const SIZE outer = dpi::OuterSize(scale(ClientWidth), scale(ClientHeight), WindowStyle,
+                                      WindowExStyle, dpi);
+    ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32CradleWindow::showAt(int left, int top) {
+    ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(window_, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(window_);
+}
+
+HWND Win32CradleWindow::control(const std::string& name) const {
+    for (const Child& c : children_) {
+        if (c.name == name) return c.handle;
+    }
+    return nullptr;
+}
+
+void Win32CradleWindow::putInSelected() {
+    const LRESULT index = ::SendMessageW(control("scenarios"), LB_GETCURSEL, 0, 0);
+    if (index == LB_ERR || index < 0 || static_cast<std::size_t>(index) >= scenarios_.size()) {
+        return;
+    }
+    const std::string& name = scenarios_[static_cast<std::size_t>(index)];
+    const std::string event = cradle::PutIn(cradle_, name, localTime_.now());
+    inCradle_ = name;
+    ::InvalidateRect(control("scenarios"), nullptr, TRUE);
+    showState(event);
+}
+
+void Win32CradleWindow::setPlugged(bool plugged) { showState(cradle::SetPlugged(cradle_, plugged)); }
+
+void Win32CradleWindow::armFault() {
+    cradle::FaultRequest request;
+    request.fault = static_cast<cradle::Fault>(SelectedData(control("fault")));
+    request.count = std::atoi(TextOf(control("count")).c_str());
+    std::string delay = TextOf(control("delay"));
+    for (char& c : delay) {
+        if (c == ',') c = '.';
+    }
+    request.delaySeconds = std::strtod(delay.c_str(), nullptr);
+    request.call = static_cast<DriverCall>(SelectedData(control("call")));
+    showState(cradle::Arm(cradle_, request));
+}
+
+void Win32CradleWindow::showState(const std::string& event) {
+    state_ = cradle::StateLine(cradle_, event);
+    ::SetWindowTextW(control("state"), WideFromUtf8(state_).c_str());
+}
+
+void Win32CradleWindow::drawScenario(const DRAWITEMSTRUCT& item) const {
+    if (item.itemID == static_cast<UINT>(-1)) return;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    RECT r = item.rcItem;
+    ::FillRect(item.hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const std::string& name = scenarios_[item.itemID];
+    // The tracer in the cradle stands out in bold, whichever line is selected.
+    const HGDIOBJ old = ::SelectObject(item.hDC, name == inCradle_ ? boldFont_ : font_);
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    r.left += ::MulDiv(4, dpi_, dpi::Standard);
+    const std::wstring text = WideFromUtf8(name);
+    ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::SelectObject(item.hDC, old);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+LRESULT CALLBACK Win32CradleWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    auto* self = reinterpret_cast<Win32CradleWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->onMessage(window, message, wParam, lParam);
+}
+
+LRESULT Win32CradleWindow::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            const auto from = reinterpret_cast<HWND>(lParam);
+            const WORD code = HIWORD(wParam);
+            if (code == BN_CLICKED && from == control("putIn")) putInSelected();
+            if (code == LBN_DBLCLK && from == control("scenarios")) putInSelected();
+            if (code == BN_CLICKED && from == control("plug")) setPlugged(true);
+            if (code == BN_CLICKED && from == control("unplug")) setPlugged(false);
+            if (code == BN_CLICKED && from == control("arm")) armFault();
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item && item->hwndItem == control("scenarios")) {
+                drawScenario(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (item) item->itemHeight = static_cast<UINT>(::MulDiv(18, dpi_, dpi::Standard));
+            return TRUE;
+        }
+        case WM_DPICHANGED: {
+            applyDpi(HIWORD(wParam));
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            if (suggested) {
+                ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            // The cradle window alone does not end the demo: it is only hidden.
+            ::ShowWindow(window, SW_HIDE);
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}

@@ -1,0 +1,225 @@
+#include "win32/Win32Panel.h"
+
+#include "base/TimeLeft.h"
+#include "base/VirtualClock.h"
+#include "platform/win32/WideText.h"
+#include "window/DisplayText.h"
+#include "window/FileDialogStart.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// A Win32 edit box breaks lines only at CR LF.
+std::wstring EditText(const std::string& text) { return WideFromUtf8(WithLineBreaks(text, "\r\n")); }
+
+// The longest path the file dialog hands back (the system's long-path limit).
+constexpr std::size_t FileNameCapacity = 32768;
+
+}  // namespace
+
+Win32Panel::Win32Panel(const Win32Controls& controls)
+    : c_(controls),
+      resultBrush_(::CreateSolidBrush(RGB(colour_.r, colour_.g, colour_.b))),
+      timer_(std::make_unique<PanelTimer>(systemSource_)) {}
+
+Win32Panel::~Win32Panel() {
+    timer_.reset();
+    if (busy_) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    if (resultBrush_) ::DeleteObject(resultBrush_);
+}
+
+HWND Win32Panel::boxControl(TextBox box) const {
+    switch (box) {
+        case TextBox::SN: return c_.txtSN;
+        case TextBox::Status: return c_.txtStatus;
+        case TextBox::Result: return c_.txtResult;
+    }
+    return nullptr;
+}
+
+HWND Win32Panel::buttonControl(Button button) const {
+    auto it = c_.buttons.find(button);
+    return it == c_.buttons.end() ? nullptr : it->second;
+}
+
+void Win32Panel::setText(TextBox box, const std::string& text) {
+    texts_[box] = text;
+    if (HWND control = boxControl(box)) ::SetWindowTextW(control, EditText(text).c_str());
+}
+
+std::string Win32Panel::text(TextBox box) const {
+    auto it = texts_.find(box);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+void Win32Panel::setResultColour(Rgb colour) {
+    if (colour == colour_ && resultBrush_) return;
+    colour_ = colour;
+    HBRUSH old = resultBrush_;
+    resultBrush_ = ::CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
+    if (c_.txtResult) ::InvalidateRect(c_.txtResult, nullptr, TRUE);
+    if (old) ::DeleteObject(old);
+}
+
+void Win32Panel::setEnabled(Button button, bool enabled) {
+    if (HWND control = buttonControl(button)) ::EnableWindow(control, enabled ? TRUE : FALSE);
+}
+
+bool Win32Panel::isEnabled(Button button) const {
+    HWND control = buttonControl(button);
+    return control && ::IsWindowEnabled(control);
+}
+
+void Win32Panel::setFocus(Button button) {
+    if (HWND control = buttonControl(button)) ::SetFocus(control);
+}
+
+void Win32Panel::repaint(TextBox box) {
+    if (HWND control = boxControl(box)) {
+        ::RedrawWindow(control, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    }
+}
+
+void Win32Panel::repaintAll() {
+    if (c_.window) {
+        ::RedrawWindow(c_.window, nullptr, nullptr,
+                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+}
+
+void Win32Panel::setBusyPointer(bool busy) {
+    busy_ = busy;
+    // The window keeps the pointer while busy (WM_SETCURSOR); this shows it at once.
+    ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+MsgAnswer Win32Panel::showMessage(const std::string& text, const std::string& title, MsgIcon icon,
+                                  MsgButtons buttons) {
+    if (answerer_) return answerer_({text, title, icon, buttons});
+
+    UINT style = MB_APPLMODAL | MB_SETFOREGROUND;
+    style |= buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
+    if (icon == MsgIcon::Critical) style |= MB_ICONERROR;
+    // The box shows the default pointer, whatever the window shows.
+    const int answer = ::MessageBoxW(c_.window, EditText(text).c_str(),
+                                     WideFromUtf8(title).c_str(), style);
+    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    return answer == IDYES ? MsgAnswer::Yes : MsgAnswer::No;
+}
+
+std::optional<std::string> Win32Panel::chooseFile(const FileDialogRequest& request) {
+    if (chooser_) return chooser_(request);
+
+    const FileDialogStart start = StartOfFileDialog(request);
+    // The one filter entry: its description, then its pattern, each ended by a NUL.
+    std::wstring filter = WideFromUtf8(request.filterDescription);
+    filter.push_back(L'\0');
+    filter += WideFromUtf8(request.filterPattern);
+    filter.push_back(L'\0');
+
+    std::wstring folder = WideFromUtf8(start.folder);
+    std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    std::vector<wchar_t> file(FileNameCapacity, L'\0');
+    const std::wstring preselected = WideFromUtf8(start.fileName);
+    if (preselected.size() < file.size()) {
+        std::copy(preselected.begin(), preselected.end(), file.begin());
+    }
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = c_.window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                   OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog)) return std::nullopt;
+    return Utf8FromWide(file.data(), std::wcslen(file.data()));
+}
+
+void Win32Panel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+    if (!c_.progress) return;
+    if (total <= 0) {
+        progressText_.clear();
+        ::ShowWindow(c_.progress, SW_HIDE);
+        return;
+    }
+    progressTotal_ = total;
+    progressDone_ = std::clamp(done, 0L, total);
+    progressText_ = ProgressText(done, total, secondsLeft);
+    ::ShowWindow(c_.progress, SW_SHOWNA);
+    // Transfers run on the window's thread: draw the bar now, not at the next wait.
+    ::RedrawWindow(c_.progress, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void Win32Panel::drawProgress(const DRAWITEMSTRUCT& item) const {
+    HDC dc = item.hDC;
+    RECT frame = item.rcItem;
+    ::FillRect(dc, &frame, ::GetSysColorBrush(COLOR_WINDOW));
+    ::DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    RECT filled = frame;
+    const long width = frame.right - frame.left;
+    filled.right = frame.left + static_cast<LONG>(
+                                    progressTotal_ > 0 ? width * static_cast<double>(progressDone_) /
+                                                             static_cast<double>(progressTotal_)
+                                                       : 0);
+    ::FillRect(dc, &filled, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+
+    // The text, centred, in the highlight's text colour over the filled part and the window's
+    // text colour over the rest.
+    const std::wstring text = WideFromUtf8(progressText_);
+    const HGDIOBJ oldFont = ::SelectObject(
+        dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    ::SetBkMode(dc, TRANSPARENT);
+    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const struct {
+        RECT clip;
+        int colour;
+    } parts[] = {{filled, COLOR_HIGHLIGHTTEXT}, {{filled.right, frame.top, frame.right, frame.bottom}, COLOR_WINDOWTEXT}};
+    for (const auto& part : parts) {
+        if (part.clip.right <= part.clip.left) continue;
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, part.clip.left, part.clip.top, part.clip.right, part.clip.bottom);
+        ::SetTextColor(dc, ::GetSysColor(part.colour));
+        RECT all = frame;
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, format);
+        ::RestoreDC(dc, saved);
+    }
+    ::SelectObject(dc, oldFont);
+}
+
+void Win32Panel::setTimerHandler(std::function<void()> onTick) {
+    onTick_ = std::move(onTick);
+    timer_->setHandler(onTick_);
+}
+
+void Win32Panel::driveTimerBy(VirtualClock& clock) {
+    systemSource_.disarm();
+    const bool enabled = timer_->enabled();
+    const int interval = timer_->interval();
+    virtualSource_ = std::make_unique<VirtualTimerSource>(clock);
+    timer_ = std::make_unique<PanelTimer>(*virtualSource_);
+    timer_->setInterval(interval);
+    timer_->setHandler(onTick_);
+    timer_->setEnabled(enabled);
+}
+
+void Win32Panel::endProgram() {
+    if (onEnd_) {
+        onEnd_();
+        return;
+    }
+    // Exit ends the process at once: no further message reaches the window. The devices are
+    // closed already, and every file the program writes is closed after each entry.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}

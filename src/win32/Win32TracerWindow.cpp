@@ -1,0 +1,282 @@
+#include "win32/Win32TracerWindow.h"
+
+#include "base/NumberFormat.h"
+#include "control/Controller.h"
+#include "platform/win32/WideText.h"
+#include "tracer/Station.h"
+#include "win32/Dpi.h"
+#include "win32/Win32Panel.h"
+#include "window/ControlTable.h"
+
+namespace {
+
+const wchar_t* const ClassName = L"ThunderRT6FormDC";
+// The window's icon in the program's resources.
+constexpr int IconResource = 1;
+// Control IDs: the first control's, the others following in the table's order.
+constexpr int FirstControlId = 1000;
+
+// A fixed single border with a caption and neither a control box nor a maximise button.
+constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
+
+void RegisterClassOnce() {
+    static const bool registered = [] {
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
+        if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        wc.lpszClassName = ClassName;
+        return ::RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+HFONT MakeFont(double points, int weight, int dpi) {
+    const std::wstring family = WideFromUtf8(window::FontFamily);
+    return ::CreateFontW(dpi::FontHeight(points, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                         CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, family.c_str());
+}
+
+void DeleteFont(HFONT& font) {
+    if (font) ::DeleteObject(font);
+    font = nullptr;
+}
+
+}  // namespace
+
+Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
+                                     const StationFolders& folders,
+                                     std::uint16_t interfaceProductIdBase) {
+    RegisterClassOnce();
+    const std::wstring caption = WideFromUtf8(window::Caption);
+    window_ = ::CreateWindowExW(WindowExStyle, ClassName, caption.c_str(), WindowStyle,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (window_) {
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    }
+    dpi_ = dpi::ForWindow(window_);
+    buildControls();
+    makeFonts();
+    layOut();
+
+    panel_ = std::make_unique<Win32Panel>(handles_);
+    controller_ = std::make_unique<Controller>(ControllerServices{
+        clock, *panel_, localTime, driver, folders, interfaceProductIdBase, {}, {}});
+    controller_->station().SystemDecimalSeparator = LocaleDecimalSeparator();
+}
+
+Win32TracerWindow::~Win32TracerWindow() {
+    // The controller ends before the panel it works on, the panel before the controls.
+    controller_.reset();
+    panel_.reset();
+    if (window_) {
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        ::DestroyWindow(window_);
+    }
+    DeleteFont(font_);
+    DeleteFont(boldFont_);
+    DeleteFont(barFont_);
+}
+
+Station& Win32TracerWindow::station() { return controller_->station(); }
+
+void Win32TracerWindow::buildControls() {
+    int id = FirstControlId;
+    for (const window::ControlSpec& spec : window::Controls()) {
+        controls_.push_back({&spec, addControl(spec, id++)});
+    }
+}
+
+HWND Win32TracerWindow::addControl(const window::ControlSpec& spec, int id) {
+    const wchar_t* className = L"STATIC";
+    DWORD style = WS_CHILD | (spec.visible ? WS_VISIBLE : 0);
+    DWORD exStyle = 0;
+    switch (spec.kind) {
+        case window::ControlKind::Label:
+            style |= SS_LEFT | SS_NOPREFIX;
+            break;
+        case window::ControlKind::SerialBox:
+            className = L"EDIT";
+            style |= WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case window::ControlKind::ResultBox:
+            className = L"EDIT";
+            style |= WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case window::ControlKind::StatusBox:
+            className = L"EDIT";
+            style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+            exStyle = WS_EX_CLIENTEDGE;
+            break;
+        case window::ControlKind::ProgressBar:
+            style |= SS_OWNERDRAW;
+            break;
+        case window::ControlKind::CommandButton:
+            className = L"BUTTON";
+            style |= WS_TABSTOP | BS_PUSHBUTTON;
+            break;
+    }
+    const std::wstring caption = WideFromUtf8(spec.caption);
+    HWND control = ::CreateWindowExW(exStyle, className, caption.c_str(), style, 0, 0, 0, 0,
+                                     window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                     ::GetModuleHandleW(nullptr), nullptr);
+    switch (spec.kind) {
+        case window::ControlKind::SerialBox: handles_.txtSN = control; break;
+        case window::ControlKind::ResultBox: handles_.txtResult = control; break;
+        case window::ControlKind::StatusBox: handles_.txtStatus = control; break;
+        case window::ControlKind::ProgressBar: handles_.progress = control; break;
+        case window::ControlKind::CommandButton:
+            if (spec.button) handles_.buttons[*spec.button] = control;
+            break;
+        case window::ControlKind::Label: break;
+    }
+    return control;
+}
+
+void Win32TracerWindow::makeFonts() {
+    DeleteFont(font_);
+    DeleteFont(boldFont_);
+    DeleteFont(barFont_);
+    font_ = MakeFont(layout::FontPoints, FW_NORMAL, dpi_);
+    boldFont_ = MakeFont(layout::FontPoints, FW_BOLD, dpi_);
+    barFont_ = MakeFont(layout::ProgressFontPoints, FW_NORMAL, dpi_);
+    for (const Placed& c : controls_) {
+        HFONT font = c.spec->kind == window::ControlKind::ResultBox     ? boldFont_
+                     : c.spec->kind == window::ControlKind::ProgressBar ? barFont_
+                                                                       : font_;
+        ::SendMessageW(c.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+}
+
+void Win32TracerWindow::layOut() {
+    // The window at its place; its inside as large as the reference size, so that every
+    // control is whole whatever the border and caption of the system's theme measure.
+    const SIZE outer = dpi::OuterSize(dpi::FromTwips(layout::Window.width, dpi_),
+                                      dpi::FromTwips(layout::Window.height, dpi_), WindowStyle,
+                                      WindowExStyle, dpi_);
+    ::SetWindowPos(window_, nullptr, dpi::FromTwips(layout::Window.left, dpi_),
+                   dpi::FromTwips(layout::Window.top, dpi_), outer.cx, outer.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const Placed& c : controls_) {
+        const layout::Place& p = c.spec->place;
+        ::MoveWindow(c.handle, dpi::FromTwips(p.left, dpi_), dpi::FromTwips(p.top, dpi_),
+                     dpi::FromTwips(p.width, dpi_), dpi::FromTwips(p.height, dpi_), FALSE);
+    }
+    ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32TracerWindow::applyDpi(int dpi) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    makeFonts();
+    layOut();
+}
+
+HWND Win32TracerWindow::control(const std::string& name, int index) const {
+    for (const Placed& c : controls_) {
+        if (name == c.spec->name && index == c.spec->index) return c.handle;
+    }
+    return nullptr;
+}
+
+HWND Win32TracerWindow::button(Button button) const {
+    auto it = handles_.buttons.find(button);
+    return it == handles_.buttons.end() ? nullptr : it->second;
+}
+
+void Win32TracerWindow::load() { controller_->load(); }
+
+void Win32TracerWindow::show(int how) {
+    ::ShowWindow(window_, how);
+    ::UpdateWindow(window_);
+}
+
+void Win32TracerWindow::onCommand(int id) {
+    const int index = id - FirstControlId;
+    if (index < 0 || index >= static_cast<int>(controls_.size())) return;
+    const window::ControlSpec& spec = *controls_[static_cast<std::size_t>(index)].spec;
+    if (spec.button) controller_->click(*spec.button);
+}
+
+LRESULT CALLBACK Win32TracerWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    auto* self = reinterpret_cast<Win32TracerWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->onMessage(window, message, wParam, lParam);
+}
+
+LRESULT Win32TracerWindow::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED && lParam != 0) onCommand(LOWORD(wParam));
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            // Read-only edit boxes ask here. The result box has the verdict's colour; the
+            // other text boxes stay white, as text boxes that only show text do.
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            if (panel_ && control == handles_.txtResult) {
+                ::SetBkColor(dc, panel_->resultColourRef());
+                ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+                return reinterpret_cast<LRESULT>(panel_->resultBrush());
+            }
+            if (control == handles_.txtSN || control == handles_.txtStatus) {
+                ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+                ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+                return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
+            }
+            break;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (panel_ && item && item->hwndItem == handles_.progress) {
+                panel_->drawProgress(*item);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_SETCURSOR:
+            if (panel_ && panel_->busy()) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        case WM_DPICHANGED: {
+            applyDpi(HIWORD(wParam));
+            // The system's suggestion places the window on the new monitor; the size is ours.
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            if (suggested) {
+                ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+            }
+            return 0;
+        }
+        case WM_CLOSE:
+            // Closed by other means than Exit (the task bar, the end of the session): the
+            // devices are closed as the window unloads.
+            controller_->unload();
+            ::DestroyWindow(window);
+            return 0;
+        case WM_ENDSESSION:
+            if (wParam) controller_->unload();
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            if (quitOnClose_) ::PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}

@@ -1,0 +1,33 @@
+#include "window/ControlTable.h"
+
+namespace window {
+
+const char* const Caption = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
+const char* const TestTimerTag = "0";
+const char* const FontFamily = "MS Sans Serif";
+
+const std::vector<ControlSpec>& Controls() {
+    using K = ControlKind;
+    static const std::vector<ControlSpec> controls{
+        {K::Label, "lblTracerType", 1, "Status", layout::LabelStatus, std::nullopt, true},
+        {K::Label, "lblTracerType", 2, "Result:", layout::LabelResult, std::nullopt, true},
+        {K::SerialBox, "txtSN", 0, "", layout::SN, std::nullopt, true},
+        {K::ResultBox, "txtResult", 0, "", layout::Result, std::nullopt, true},
+        {K::StatusBox, "txtStatus", 0, "", layout::Status, std::nullopt, true},
+        {K::ProgressBar, "progressUpload", 0, "", layout::Progress, std::nullopt, false},
+        {K::CommandButton, "cmdStop", 0, "Identify Tracer", layout::Stop, Button::Stop, true},
+        {K::CommandButton, "cmdUpgradeFirmware", 0, "Upgrade Firmware", layout::UpgradeFirmware,
+         Button::UpgradeFirmware, true},
+        {K::CommandButton, "cmdRestoreComm", 0, "Restore Comm", layout::RestoreComm,
+         Button::RestoreComm, true},
+        {K::CommandButton, "cmdTest", 0, "Test Tracer", layout::Test, Button::Test, true},
+        {K::CommandButton, "cmdUSBRefresh", 0, "Refresh USB", layout::USBRefresh,
+         Button::USBRefresh, true},
+        {K::CommandButton, "cmdClose", 0, "Exit", layout::Close, Button::Close, true},
+        {K::CommandButton, "cmdRAMWrite", 0, "RAM Write", layout::RAMWrite, Button::RAMWrite,
+         false},
+    };
+    return controls;
+}
+
+}  // namespace window
