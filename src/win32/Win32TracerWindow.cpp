@@ -8,6 +8,8 @@
 #include "win32/Win32Panel.h"
 #include "window/ControlTable.h"
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t* const ClassName = L"ThunderRT6FormDC";
@@ -90,6 +92,7 @@ Win32TracerWindow::~Win32TracerWindow() {
 Station& Win32TracerWindow::station() { return controller_->station(); }
 
 void Win32TracerWindow::buildControls() {
+    handles_.window = window_;
     int id = FirstControlId;
     for (const window::ControlSpec& spec : window::Controls()) {
         controls_.push_back({&spec, addControl(spec, id++)});
@@ -162,12 +165,22 @@ void Win32TracerWindow::makeFonts() {
 void Win32TracerWindow::layOut() {
     // The window at its place; its inside as large as the reference size, so that every
     // control is whole whatever the border and caption of the system's theme measure.
-    const SIZE outer = dpi::OuterSize(dpi::FromTwips(layout::Window.width, dpi_),
-                                      dpi::FromTwips(layout::Window.height, dpi_), WindowStyle,
-                                      WindowExStyle, dpi_);
+    const int width = dpi::FromTwips(layout::Window.width, dpi_);
+    const int height = dpi::FromTwips(layout::Window.height, dpi_);
+    outer_ = dpi::OuterSize(width, height, WindowStyle, WindowExStyle, dpi_);
     ::SetWindowPos(window_, nullptr, dpi::FromTwips(layout::Window.left, dpi_),
-                   dpi::FromTwips(layout::Window.top, dpi_), outer.cx, outer.cy,
+                   dpi::FromTwips(layout::Window.top, dpi_), outer_.cx, outer_.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where the border the system draws is not what it computed (a DPI the system does not
+    // scale its frame for), the measured inside corrects the outer size.
+    RECT inside{};
+    ::GetClientRect(window_, &inside);
+    if (inside.right != width || inside.bottom != height) {
+        outer_.cx += width - inside.right;
+        outer_.cy += height - inside.bottom;
+        ::SetWindowPos(window_, nullptr, 0, 0, outer_.cx, outer_.cy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     for (const Placed& c : controls_) {
         const layout::Place& p = c.spec->place;
         ::MoveWindow(c.handle, dpi::FromTwips(p.left, dpi_), dpi::FromTwips(p.top, dpi_),
@@ -205,8 +218,11 @@ void Win32TracerWindow::show(int how) {
 void Win32TracerWindow::onCommand(int id) {
     const int index = id - FirstControlId;
     if (index < 0 || index >= static_cast<int>(controls_.size())) return;
-    const window::ControlSpec& spec = *controls_[static_cast<std::size_t>(index)].spec;
-    if (spec.button) controller_->click(*spec.button);
+    const Placed& placed = controls_[static_cast<std::size_t>(index)];
+    // A disabled button takes no click, whoever sends its notification.
+    if (placed.spec->button && ::IsWindowEnabled(placed.handle)) {
+        controller_->click(*placed.spec->button);
+    }
 }
 
 LRESULT CALLBACK Win32TracerWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -245,6 +261,15 @@ LRESULT Win32TracerWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
                 return TRUE;
             }
             break;
+        }
+        case WM_GETMINMAXINFO: {
+            // The window keeps its size at a scale that makes it larger than the screen.
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (outer_.cx > 0 && limits) {
+                limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, outer_.cx);
+                limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, outer_.cy);
+            }
+            return 0;
         }
         case WM_SETCURSOR:
             if (panel_ && panel_->busy()) {

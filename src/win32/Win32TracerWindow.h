@@ -71,6 +71,7 @@ private:
     std::vector<Placed> controls_;
     Win32Controls handles_;
     int dpi_ = 96;
+    SIZE outer_{0, 0};  // the window's outer size at its DPI
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
     HFONT barFont_ = nullptr;

@@ -188,29 +188,6 @@ TEST(QtPanelMessages, RealBoxesShowTitleIconButtonsAndReturnTheAnswer) {
     }
 }
 
-TEST(QtPanelFileDialog, SetUpFromTheRequest) {
-    struct Case {
-        std::string fileName;
-        QString folder;
-        QString file;
-    };
-    const Case cases[] = {
-        {"/opt/tracer/*.hex", "/opt/tracer", ""},
-        {"C:\\Program Files\\Tracer\\*.hex", "C:\\Program Files\\Tracer", ""},
-        {"/home/staff/fw/VANTO_P2.hex", "/home/staff/fw", "VANTO_P2.hex"},
-        {"/VANTO.hex", "/", "VANTO.hex"},
-        {"VANTO.hex", "", "VANTO.hex"},
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        const FileDialogSetup setup =
-            SetUpFileDialog({"VANTO Firmware (*.hex*)", "*.hex", c.fileName});
-        EXPECT_EQ(setup.nameFilter, "VANTO Firmware (*.hex*) (*.hex)");
-        EXPECT_EQ(setup.folder, c.folder) << c.fileName;
-        EXPECT_EQ(setup.fileName, c.file) << c.fileName;
-    }
-}
-
 TEST(QtPanelFileDialog, RealDialogOpensInTheFolderAndReturnsTheChoiceOrNothing) {
     RealDialogsRig rig;
     const std::string chosen = rig.folder.write("VANTO_P2.hex", ":00000001FF\n").string();

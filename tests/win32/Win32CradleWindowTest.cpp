@@ -1,0 +1,108 @@
+// The demo's "Virtual cradle" on the Win32 API, beside the utility's window on the same
+// simulated cradle.
+
+#include "Win32WindowRig.h"
+
+#include "win32/Win32CradleWindow.h"
+#include "window/CradleControls.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct CradleRig : Win32WindowRig {
+    CradleRig() : Win32WindowRig("healthy"), cradleWindow(cradle, localTime) {}
+    using Win32WindowRig::click;
+    void click(const char* name) {
+        ::SendMessageW(cradleWindow.control(name), BM_CLICK, 0, 0);
+    }
+    void select(const std::string& scenario) {
+        HWND list = cradleWindow.control("scenarios");
+        const LRESULT index = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                             reinterpret_cast<LPARAM>(WideFromUtf8(scenario).c_str()));
+        ASSERT_NE(index, LB_ERR) << scenario;
+        ::SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+    std::map<HWND, RECT> places() {
+        std::map<HWND, RECT> all;
+        for (HWND c = ::GetWindow(cradleWindow.handle(), GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            all[c] = PlaceInParent(c);
+        }
+        return all;
+    }
+    Win32CradleWindow cradleWindow;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+TEST(Win32CradleWindow, StartsWithTheFirstScenarioChosenAndReady) {
+    CradleRig rig;
+    EXPECT_EQ(ShownText(rig.cradleWindow.handle()), "Virtual cradle");
+    EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), cradle::FirstScenario);
+    HWND list = rig.cradleWindow.control("scenarios");
+    EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0),
+              ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(L"healthy")));
+    EXPECT_EQ(rig.cradleWindow.stateLine(), "Ready.  [plugged in]");
+    EXPECT_EQ(ShownText(rig.cradleWindow.control("state")), "Ready.  [plugged in]");
+}
+
+TEST(Win32CradleWindow, PuttingInATracerChangesWhatIdentifyFinds) {
+    CradleRig rig;
+    rig.window.load();
+    rig.select("empty-cradle");
+    rig.click("putIn");
+
+    EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), "empty-cradle");
+    EXPECT_EQ(rig.cradleWindow.stateLine(), "In the cradle: empty-cradle.  [plugged in]");
+    rig.click(Button::Stop);
+    EXPECT_EQ(rig.shown("txtResult"), "FAIL");
+}
+
+TEST(Win32CradleWindow, PlugsAndUnplugsTheInterface) {
+    CradleRig rig;
+    rig.click("unplug");
+    EXPECT_FALSE(rig.cradle.plugged());
+    EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface unplugged.  [unplugged]");
+    rig.click("plug");
+    EXPECT_TRUE(rig.cradle.plugged());
+    EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface plugged in.  [plugged in]");
+}
+
+TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
+    CradleRig rig;
+    HWND fault = rig.cradleWindow.control("fault");
+    ::SendMessageW(fault, CB_SETCURSEL, 4, 0);  // fail the next driver calls
+    ::SetWindowTextW(rig.cradleWindow.control("count"), L"3");
+    HWND call = rig.cradleWindow.control("call");
+    ::SendMessageW(call, CB_SETCURSEL, 1, 0);
+
+    rig.click("arm");
+
+    EXPECT_EQ(rig.cradleWindow.stateLine(),
+              std::string("Armed: ") + DriverCallName(kDriverCalls[1]) +
+                  " fails the next 3 time(s).  [plugged in]");
+}
+
+TEST(Win32CradleWindow, ALongStateLineNeverMovesTheControls) {
+    CradleRig rig;
+    const auto before = rig.places();
+    ::SendMessageW(rig.cradleWindow.control("fault"), CB_SETCURSEL, 5, 0);
+    ::SetWindowTextW(rig.cradleWindow.control("count"), L"1000");
+    rig.click("arm");
+    rig.click("unplug");
+    rig.select("corrupt-header-no-backup");
+    rig.click("putIn");
+
+    const auto after = rig.places();
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [control, place] : before) {
+        EXPECT_TRUE(SameRect(place, after.at(control))) << ShownText(control);
+    }
+}

@@ -1,0 +1,34 @@
+// The control table both windows are built from.
+
+#include "window/ControlTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+TEST(ControlTable, EveryPanelButtonOnceAndEveryNameWithItsIndexOnce) {
+    std::set<Button> buttons;
+    std::set<std::pair<std::string, int>> names;
+    for (const window::ControlSpec& spec : window::Controls()) {
+        EXPECT_TRUE(names.insert({spec.name, spec.index}).second) << spec.name;
+        if (spec.kind == window::ControlKind::CommandButton) {
+            ASSERT_TRUE(spec.button.has_value()) << spec.name;
+            EXPECT_TRUE(buttons.insert(*spec.button).second) << spec.name;
+        } else {
+            EXPECT_FALSE(spec.button.has_value()) << spec.name;
+        }
+    }
+    EXPECT_EQ(buttons, (std::set<Button>{Button::Stop, Button::UpgradeFirmware,
+                                         Button::RestoreComm, Button::Test, Button::USBRefresh,
+                                         Button::Close, Button::RAMWrite}));
+}
+
+TEST(ControlTable, EveryControlLiesInsideTheWindow) {
+    for (const window::ControlSpec& spec : window::Controls()) {
+        EXPECT_GE(spec.place.left, 0) << spec.name;
+        EXPECT_GE(spec.place.top, 0) << spec.name;
+        EXPECT_LE(spec.place.left + spec.place.width, layout::Window.width) << spec.name;
+        EXPECT_LE(spec.place.top + spec.place.height, layout::Window.height) << spec.name;
+    }
+}
