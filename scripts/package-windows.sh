@@ -13,8 +13,9 @@ stage="build-windows/package/$name"
 rm -rf "build-windows/package"
 mkdir -p "$stage" dist
 
-# The programs: every program of the build that is not a test.
-for program in build-windows/src/*/*.exe; do
+# The programs: the command line, the operator window and the demo.
+for program in build-windows/src/cli/tracer-cli.exe build-windows/src/win32/tracer-utility.exe \
+               build-windows/src/win32/tracer-demo.exe; do
   cp "$program" "$stage/"
 done
 sed 's/\r*$/\r/' src/link/backends/Interface.ini.sample >"$stage/Interface.ini.sample"
