@@ -2,7 +2,6 @@
 
 #include "app/FileDialogSetup.h"
 #include "base/TimeLeft.h"
-#include "base/VirtualClock.h"
 #include "window/DisplayText.h"
 
 #include <QApplication>
@@ -17,8 +16,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -34,10 +31,9 @@ int ClampToInt(long value) {
 }  // namespace
 
 QtPanel::QtPanel(const WindowControls& controls)
-    : c_(controls), qtSource_(controls.tmrTest), timer_(std::make_unique<PanelTimer>(qtSource_)) {}
+    : WindowPanel(std::make_unique<QtTimerSource>(controls.tmrTest)), c_(controls) {}
 
 QtPanel::~QtPanel() {
-    timer_.reset();
     if (busy_) QApplication::restoreOverrideCursor();
 }
 
@@ -55,8 +51,7 @@ QWidget* QtPanel::buttonWidget(Button button) const {
     return it == c_.buttons.end() ? nullptr : it->second;
 }
 
-void QtPanel::setText(TextBox box, const std::string& text) {
-    texts_[box] = text;
+void QtPanel::showText(TextBox box, const std::string& text) {
     const QString shown = DisplayText(text);
     switch (box) {
         case TextBox::SN:
@@ -71,13 +66,7 @@ void QtPanel::setText(TextBox box, const std::string& text) {
     }
 }
 
-std::string QtPanel::text(TextBox box) const {
-    auto it = texts_.find(box);
-    return it == texts_.end() ? std::string() : it->second;
-}
-
-void QtPanel::setResultColour(Rgb colour) {
-    colour_ = colour;
+void QtPanel::showResultColour(Rgb colour) {
     if (!c_.txtResult) return;
     QPalette palette = c_.txtResult->palette();
     const QColor background(colour.r, colour.g, colour.b);
@@ -119,29 +108,23 @@ void QtPanel::setBusyPointer(bool busy) {
     }
 }
 
-MsgAnswer QtPanel::showMessage(const std::string& text, const std::string& title, MsgIcon icon,
-                               MsgButtons buttons) {
-    if (answerer_) return answerer_({text, title, icon, buttons});
-
+MsgAnswer QtPanel::askOperator(const MessageRequest& request) {
     QMessageBox box(c_.window);
-    box.setWindowTitle(QString::fromStdString(title));
+    box.setWindowTitle(QString::fromStdString(request.title));
     // Texts may carry tracer data (a serial number): never interpreted as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(DisplayText(text));
-    box.setIcon(icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
-    if (buttons == MsgButtons::YesNo) {
+    box.setText(DisplayText(request.text));
+    box.setIcon(request.icon == MsgIcon::Critical ? QMessageBox::Critical : QMessageBox::NoIcon);
+    if (request.buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
     const int answer = box.exec();
-    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
 }
 
-std::optional<std::string> QtPanel::chooseFile(const FileDialogRequest& request) {
-    if (chooser_) return chooser_(request);
-
+std::optional<std::string> QtPanel::chooseFileInDialog(const FileDialogRequest& request) {
     const FileDialogSetup setup = SetUpFileDialog(request);
     QFileDialog dialog(c_.window, QString(), setup.folder, setup.nameFilter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -176,32 +159,5 @@ void QtPanel::showProgress(long done, long total, std::optional<long> secondsLef
 void QtPanel::setTimerInterval(int milliseconds) {
     // The window's timer shows the interval; the count is the test timer's.
     if (c_.tmrTest) c_.tmrTest->setInterval(milliseconds);
-    timer_->setInterval(milliseconds);
-}
-
-void QtPanel::setTimerHandler(std::function<void()> onTick) {
-    onTick_ = std::move(onTick);
-    timer_->setHandler(onTick_);
-}
-
-void QtPanel::driveTimerBy(VirtualClock& clock) {
-    qtSource_.disarm();
-    const bool enabled = timer_->enabled();
-    const int interval = timer_->interval();
-    virtualSource_ = std::make_unique<VirtualTimerSource>(clock);
-    timer_ = std::make_unique<PanelTimer>(*virtualSource_);
-    timer_->setInterval(interval);
-    timer_->setHandler(onTick_);
-    timer_->setEnabled(enabled);
-}
-
-void QtPanel::endProgram() {
-    if (onEnd_) {
-        onEnd_();
-        return;
-    }
-    // Exit ends the process at once: no further event reaches the window. The devices are closed
-    // already, and every file the program writes is closed after each entry.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    WindowPanel::setTimerInterval(milliseconds);
 }

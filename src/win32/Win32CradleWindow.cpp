@@ -6,6 +6,7 @@
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 #include "win32/Dpi.h"
+#include "win32/TopWindow.h"
 #include "window/CradleControls.h"
 #include "window/WindowLayout.h"
 
@@ -24,22 +25,6 @@ constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
 constexpr int ClientWidth = 300;
 constexpr int ClientHeight = 518;
 
-void RegisterClassOnce() {
-    static const bool registered = [] {
-        HINSTANCE instance = ::GetModuleHandleW(nullptr);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-        if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-        wc.lpszClassName = ClassName;
-        return ::RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
 
 std::string TextOf(HWND control) {
     const int length = ::GetWindowTextLengthW(control);
@@ -69,25 +54,15 @@ std::string OneDecimal(double value) {
 
 Win32CradleWindow::Win32CradleWindow(SimCradle& cradle, LocalTime& localTime)
     : cradle_(cradle), localTime_(localTime), inCradle_(cradle::FirstScenario) {
-    RegisterClassOnce();
-    window_ = ::CreateWindowExW(WindowExStyle, ClassName, WideFromUtf8(cradle::Caption).c_str(),
-                                WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr),
-                                nullptr);
-    if (window_) {
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-    }
+    window_ = top_window::Create(this, ClassName, WideFromUtf8(cradle::Caption).c_str(),
+                                 WindowStyle, WindowExStyle);
     buildControls();
     applyDpi(dpi::ForWindow(window_));
     showState(cradle::ReadyEvent);
 }
 
 Win32CradleWindow::~Win32CradleWindow() {
-    if (window_) {
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        ::DestroyWindow(window_);
-    }
+    top_window::Destroy(window_);
     if (font_) ::DeleteObject(font_);
     if (boldFont_) ::DeleteObject(boldFont_);
 }
@@ -251,13 +226,6 @@ void Win32CradleWindow::drawScenario(const DRAWITEMSTRUCT& item) const {
     if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
-LRESULT CALLBACK Win32CradleWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32CradleWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
-    return self->onMessage(window, message, wParam, lParam);
-}
-
 LRESULT Win32CradleWindow::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: {
@@ -285,11 +253,7 @@ LRESULT Win32CradleWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
         }
         case WM_DPICHANGED: {
             applyDpi(HIWORD(wParam));
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            if (suggested) {
-                ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-            }
+            top_window::MoveToSuggestedPlace(window, lParam);
             return 0;
         }
         case WM_CLOSE:

@@ -33,6 +33,9 @@ public:
     void setPlugged(bool plugged);
     void armFault();
 
+    // The window's messages.
+    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
     struct Child {
         std::string name;
@@ -40,8 +43,6 @@ private:
         RECT place;  // at 96 DPI
     };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND add(const std::string& name, const wchar_t* className, const std::string& text,
              DWORD style, RECT place, DWORD exStyle = 0);
     void buildControls();

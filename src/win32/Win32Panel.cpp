@@ -1,16 +1,15 @@
 #include "win32/Win32Panel.h"
 
 #include "base/TimeLeft.h"
-#include "base/VirtualClock.h"
 #include "platform/win32/WideText.h"
+#include "win32/Win32TimerSource.h"
 #include "window/DisplayText.h"
 #include "window/FileDialogStart.h"
 
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -24,12 +23,11 @@ constexpr std::size_t FileNameCapacity = 32768;
 }  // namespace
 
 Win32Panel::Win32Panel(const Win32Controls& controls)
-    : c_(controls),
-      resultBrush_(::CreateSolidBrush(RGB(colour_.r, colour_.g, colour_.b))),
-      timer_(std::make_unique<PanelTimer>(systemSource_)) {}
+    : WindowPanel(std::make_unique<Win32TimerSource>()),
+      c_(controls),
+      resultBrush_(::CreateSolidBrush(resultColourRef())) {}
 
 Win32Panel::~Win32Panel() {
-    timer_.reset();
     if (busy_) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     if (resultBrush_) ::DeleteObject(resultBrush_);
 }
@@ -48,19 +46,16 @@ HWND Win32Panel::buttonControl(Button button) const {
     return it == c_.buttons.end() ? nullptr : it->second;
 }
 
-void Win32Panel::setText(TextBox box, const std::string& text) {
-    texts_[box] = text;
+COLORREF Win32Panel::resultColourRef() const {
+    const Rgb colour = resultColour();
+    return RGB(colour.r, colour.g, colour.b);
+}
+
+void Win32Panel::showText(TextBox box, const std::string& text) {
     if (HWND control = boxControl(box)) ::SetWindowTextW(control, EditText(text).c_str());
 }
 
-std::string Win32Panel::text(TextBox box) const {
-    auto it = texts_.find(box);
-    return it == texts_.end() ? std::string() : it->second;
-}
-
-void Win32Panel::setResultColour(Rgb colour) {
-    if (colour == colour_ && resultBrush_) return;
-    colour_ = colour;
+void Win32Panel::showResultColour(Rgb colour) {
     HBRUSH old = resultBrush_;
     resultBrush_ = ::CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
     if (c_.txtResult) ::InvalidateRect(c_.txtResult, nullptr, TRUE);
@@ -100,23 +95,16 @@ void Win32Panel::setBusyPointer(bool busy) {
     ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
-MsgAnswer Win32Panel::showMessage(const std::string& text, const std::string& title, MsgIcon icon,
-                                  MsgButtons buttons) {
-    if (answerer_) return answerer_({text, title, icon, buttons});
-
+MsgAnswer Win32Panel::askOperator(const MessageRequest& request) {
     UINT style = MB_APPLMODAL | MB_SETFOREGROUND;
-    style |= buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
-    if (icon == MsgIcon::Critical) style |= MB_ICONERROR;
-    // The box shows the default pointer, whatever the window shows.
-    const int answer = ::MessageBoxW(c_.window, EditText(text).c_str(),
-                                     WideFromUtf8(title).c_str(), style);
-    if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+    style |= request.buttons == MsgButtons::YesNo ? MB_YESNO : MB_OK;
+    if (request.icon == MsgIcon::Critical) style |= MB_ICONERROR;
+    const int answer = ::MessageBoxW(c_.window, EditText(request.text).c_str(),
+                                     WideFromUtf8(request.title).c_str(), style);
     return answer == IDYES ? MsgAnswer::Yes : MsgAnswer::No;
 }
 
-std::optional<std::string> Win32Panel::chooseFile(const FileDialogRequest& request) {
-    if (chooser_) return chooser_(request);
-
+std::optional<std::string> Win32Panel::chooseFileInDialog(const FileDialogRequest& request) {
     const FileDialogStart start = StartOfFileDialog(request);
     // The one filter entry: its description, then its pattern, each ended by a NUL.
     std::wstring filter = WideFromUtf8(request.filterDescription);
@@ -195,31 +183,4 @@ void Win32Panel::drawProgress(const DRAWITEMSTRUCT& item) const {
         ::RestoreDC(dc, saved);
     }
     ::SelectObject(dc, oldFont);
-}
-
-void Win32Panel::setTimerHandler(std::function<void()> onTick) {
-    onTick_ = std::move(onTick);
-    timer_->setHandler(onTick_);
-}
-
-void Win32Panel::driveTimerBy(VirtualClock& clock) {
-    systemSource_.disarm();
-    const bool enabled = timer_->enabled();
-    const int interval = timer_->interval();
-    virtualSource_ = std::make_unique<VirtualTimerSource>(clock);
-    timer_ = std::make_unique<PanelTimer>(*virtualSource_);
-    timer_->setInterval(interval);
-    timer_->setHandler(onTick_);
-    timer_->setEnabled(enabled);
-}
-
-void Win32Panel::endProgram() {
-    if (onEnd_) {
-        onEnd_();
-        return;
-    }
-    // Exit ends the process at once: no further message reaches the window. The devices are
-    // closed already, and every file the program writes is closed after each entry.
-    std::fflush(nullptr);
-    std::_Exit(0);
 }

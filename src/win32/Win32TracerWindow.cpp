@@ -5,6 +5,7 @@
 #include "platform/win32/WideText.h"
 #include "tracer/Station.h"
 #include "win32/Dpi.h"
+#include "win32/TopWindow.h"
 #include "win32/Win32Panel.h"
 #include "window/ControlTable.h"
 
@@ -13,8 +14,6 @@
 namespace {
 
 const wchar_t* const ClassName = L"ThunderRT6FormDC";
-// The window's icon in the program's resources.
-constexpr int IconResource = 1;
 // Control IDs: the first control's, the others following in the table's order.
 constexpr int FirstControlId = 1000;
 
@@ -22,22 +21,6 @@ constexpr int FirstControlId = 1000;
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
 
-void RegisterClassOnce() {
-    static const bool registered = [] {
-        HINSTANCE instance = ::GetModuleHandleW(nullptr);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = ::DefWindowProcW;
-        wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
-        if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-        wc.lpszClassName = ClassName;
-        return ::RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-}
 
 HFONT MakeFont(double points, int weight, int dpi) {
     const std::wstring family = WideFromUtf8(window::FontFamily);
@@ -56,15 +39,8 @@ void DeleteFont(HFONT& font) {
 Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
                                      const StationFolders& folders,
                                      std::uint16_t interfaceProductIdBase) {
-    RegisterClassOnce();
     const std::wstring caption = WideFromUtf8(window::Caption);
-    window_ = ::CreateWindowExW(WindowExStyle, ClassName, caption.c_str(), WindowStyle,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (window_) {
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
-    }
+    window_ = top_window::Create(this, ClassName, caption.c_str(), WindowStyle, WindowExStyle);
     dpi_ = dpi::ForWindow(window_);
     buildControls();
     makeFonts();
@@ -80,10 +56,7 @@ Win32TracerWindow::~Win32TracerWindow() {
     // The controller ends before the panel it works on, the panel before the controls.
     controller_.reset();
     panel_.reset();
-    if (window_) {
-        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        ::DestroyWindow(window_);
-    }
+    top_window::Destroy(window_);
     DeleteFont(font_);
     DeleteFont(boldFont_);
     DeleteFont(barFont_);
@@ -225,13 +198,6 @@ void Win32TracerWindow::onCommand(int id) {
     }
 }
 
-LRESULT CALLBACK Win32TracerWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    auto* self = reinterpret_cast<Win32TracerWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
-    return self->onMessage(window, message, wParam, lParam);
-}
-
 LRESULT Win32TracerWindow::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
@@ -280,11 +246,7 @@ LRESULT Win32TracerWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_DPICHANGED: {
             applyDpi(HIWORD(wParam));
             // The system's suggestion places the window on the new monitor; the size is ours.
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            if (suggested) {
-                ::SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-            }
+            top_window::MoveToSuggestedPlace(window, lParam);
             return 0;
         }
         case WM_CLOSE:

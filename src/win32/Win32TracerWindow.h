@@ -53,14 +53,15 @@ public:
     // Lays the window out again at `dpi` (what a move to another monitor does).
     void applyDpi(int dpi);
 
+    // The window's messages.
+    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
     struct Placed {
         const window::ControlSpec* spec;
         HWND handle;
     };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void buildControls();
     HWND addControl(const window::ControlSpec& spec, int id);
     void makeFonts();

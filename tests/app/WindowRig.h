@@ -7,6 +7,7 @@
 #include "base/VirtualClock.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "support/ScriptedModals.h"
 #include "support/WatchedCradle.h"
 #include "support/TempFolder.h"
 #include "tracer/Station.h"
@@ -18,18 +19,13 @@
 
 // The real window on the simulated cradle in virtual time. Message boxes are recorded and
 // answered from a script instead of being shown; ending the program is recorded.
-struct WindowRig {
+struct WindowRig : ScriptedModals {
     explicit WindowRig(const std::string& scenario = "healthy")
         : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
           cradle(clock),
           window(clock, localTime, cradle, folder.path()) {
         if (!scenario.empty()) LoadScenario(cradle, scenario, localTime.now());
-        window.panel().setMessageAnswerer([this](const QtPanel::MessageRequest& m) {
-            messages.push_back(m);
-            if (m.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-            return yesNoAnswer;
-        });
-        window.panel().setEndHandler([this] { ++endCalls; });
+        attachTo(window.panel());
         window.panel().driveTimerBy(clock);
     }
 
@@ -37,18 +33,9 @@ struct WindowRig {
     QtPanel& panel() { return window.panel(); }
     QPushButton* button(Button b) { return window.button(b); }
 
-    std::vector<std::string> messageTitles() const {
-        std::vector<std::string> titles;
-        for (const auto& m : messages) titles.push_back(m.title);
-        return titles;
-    }
-
     TempFolder folder;
     VirtualClock clock;
     ClockLocalTime localTime;
     WatchedCradle cradle;
     TracerWindow window;
-    std::vector<QtPanel::MessageRequest> messages;
-    MsgAnswer yesNoAnswer = MsgAnswer::No;
-    int endCalls = 0;
 };

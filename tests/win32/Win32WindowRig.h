@@ -7,6 +7,7 @@
 #include "sim/Scenarios.h"
 #include "support/ButtonStates.h"
 #include "support/TempFolder.h"
+#include "support/ScriptedModals.h"
 #include "support/WatchedCradle.h"
 #include "tracer/Station.h"
 #include "win32/Win32Panel.h"
@@ -43,19 +44,14 @@ inline RECT PlaceInParent(HWND control) {
 // are recorded and answered from a script instead of being shown (a test clears the answerer to
 // see the system's own); ending the program is recorded; closing the window does not end the
 // test program's message loop.
-struct Win32WindowRig {
+struct Win32WindowRig : ScriptedModals {
     explicit Win32WindowRig(const std::string& scenario = "healthy")
         : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
           cradle(clock),
           window(clock, localTime, cradle, folder.path()) {
         if (!scenario.empty()) LoadScenario(cradle, scenario, localTime.now());
         window.setQuitOnClose(false);
-        window.panel().setMessageAnswerer([this](const Win32Panel::MessageRequest& m) {
-            messages.push_back(m);
-            if (m.buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-            return yesNoAnswer;
-        });
-        window.panel().setEndHandler([this] { ++endCalls; });
+        attachTo(window.panel());
         window.panel().driveTimerBy(clock);
     }
 
@@ -68,18 +64,9 @@ struct Win32WindowRig {
     ButtonStates enabledStates() {
         return ReadButtonStates([this](Button b) { return ::IsWindowEnabled(button(b)) != FALSE; });
     }
-    std::vector<std::string> messageTitles() const {
-        std::vector<std::string> titles;
-        for (const auto& m : messages) titles.push_back(m.title);
-        return titles;
-    }
-
     TempFolder folder;
     VirtualClock clock;
     ClockLocalTime localTime;
     WatchedCradle cradle;
     Win32TracerWindow window;
-    std::vector<Win32Panel::MessageRequest> messages;
-    MsgAnswer yesNoAnswer = MsgAnswer::No;
-    int endCalls = 0;
 };
