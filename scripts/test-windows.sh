@@ -27,7 +27,10 @@ cmake --build "$host" -j"$(nproc)" --target test_wine
 xvfb_pid=""
 stop_session() {
   "$wineserver" --kill 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
 }
 trap stop_session EXIT
 display_file="$(mktemp)"
