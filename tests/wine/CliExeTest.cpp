@@ -24,11 +24,8 @@ namespace {
 // Long enough for a Wine session's first start and for an operation in real time.
 constexpr double Patience = 120.0;
 
-// A copy of the program in a folder of its own: its settings and its error log live there.
 std::string InstallCli(const TempFolder& folder) {
-    const std::filesystem::path exe = folder.path() / "tracer-cli.exe";
-    std::filesystem::copy_file(WindowsProgram("src/cli/tracer-cli.exe"), exe);
-    return exe.string();
+    return InstallWindowsProgram(folder, "src/cli/tracer-cli.exe");
 }
 
 // What a terminal shows of Wine's console output: its control sequences dropped, cursor moves to
@@ -45,15 +42,6 @@ std::string ScreenText(const std::string& output) {
         rest = move.suffix().str();
     }
     return std::regex_replace(text + rest, control, "");
-}
-
-// The Windows name of a file of this machine (Wine's drive Z: is the root folder).
-std::string WindowsPath(const std::filesystem::path& file) {
-    std::string name = "Z:" + file.u8string();
-    for (char& c : name) {
-        if (c == '/') c = '\\';
-    }
-    return name;
 }
 
 TEST(CliExe, IdentifyOnACOMPortPrintsTheIdentifyTexts) {

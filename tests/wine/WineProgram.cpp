@@ -1,6 +1,7 @@
 #include "wine/WineProgram.h"
 
 #include "support/PtyRig.h"
+#include "support/TempFolder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -44,6 +45,21 @@ std::string WindowsBuildFolder() {
 
 std::string WindowsProgram(const std::string& pathInBuild) {
     return WindowsBuildFolder() + "/" + pathInBuild;
+}
+
+std::string InstallWindowsProgram(const TempFolder& folder, const std::string& pathInBuild) {
+    const std::filesystem::path program = WindowsProgram(pathInBuild);
+    const std::filesystem::path copy = folder.path() / program.filename();
+    std::filesystem::copy_file(program, copy);
+    return copy.string();
+}
+
+std::string WindowsPath(const std::filesystem::path& file) {
+    std::string name = "Z:" + file.u8string();
+    for (char& c : name) {
+        if (c == '/') c = '\\';
+    }
+    return name;
 }
 
 WineProgram::WineProgram(const std::string& program, const std::vector<std::string>& args,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 class PtyPair;
+class TempFolder;
 
 // A program of the Windows build run under Wine from a test on the build machine: with its
 // standard input and output on pipes (its errors discarded), or with all three on a terminal
@@ -75,3 +77,10 @@ private:
 // The Windows build's folder, and a program of it by its path below that folder.
 std::string WindowsBuildFolder();
 std::string WindowsProgram(const std::string& pathInBuild);
+
+// A copy of a program of the Windows build in a folder of its own, as an operator installs it:
+// its settings and its error log live there. Returns the copy's path.
+std::string InstallWindowsProgram(const TempFolder& folder, const std::string& pathInBuild);
+
+// The Windows name of a file of this machine (Wine's drive Z: is the root folder).
+std::string WindowsPath(const std::filesystem::path& file);
