@@ -1,11 +1,7 @@
 #include "cli/CliMain.h"
 #include "link/backends/SerialPortDriver.h"
-#include "base/LocalTime.h"
-#include "base/OleDate.h"
-#include "base/VirtualClock.h"
-#include "sim/Scenarios.h"
-#include "sim/SimCradle.h"
 #include "support/PtyRig.h"
+#include "support/ServedTracer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +16,9 @@ namespace {
 // The command line on a real serial port: a pseudo-terminal whose far end is the simulated
 // cradle and tracer, served in real time.
 TEST(CliPort, IdentifyOverAPseudoTerminalPrintsTheIdentifyTexts) {
-    VirtualClock idle;
-    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
-    SimCradle cradle(idle);
-    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
-    PtyCradleRig rig(cradle.stream());
-    ASSERT_TRUE(rig.ok());
+    ServedTracer tracer;
+    ASSERT_TRUE(tracer.serve());
+    PtyCradleRig& rig = tracer.rig();
 
     TempFolder folder;
     std::ostringstream out, err;
@@ -73,13 +66,10 @@ TEST(CliPort, AnInterfaceHeldByAnotherProgramEndsWithStatusFour) {
 }
 
 TEST(CliPort, PacingFromTheSettingsFileReachesTheLink) {
-    VirtualClock idle;
-    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
-    SimCradle cradle(idle);
-    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
-    cradle.garbleAnswers(1);  // the first header read fails; Identify tries once more
-    PtyCradleRig rig(cradle.stream());
-    ASSERT_TRUE(rig.ok());
+    ServedTracer tracer;
+    tracer.cradle().garbleAnswers(1);  // the first header read fails; Identify tries once more
+    ASSERT_TRUE(tracer.serve());
+    PtyCradleRig& rig = tracer.rig();
 
     TempFolder folder;
     folder.write("Interface.ini", "[Interface]\nPacing=fast\n");

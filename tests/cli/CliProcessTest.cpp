@@ -1,13 +1,9 @@
 // The built tracer-cli program as a person or a script runs it: on a terminal or on pipes, and
 // stopped with Ctrl-C.
 
-#include "base/LocalTime.h"
-#include "base/OleDate.h"
-#include "base/VirtualClock.h"
-#include "sim/Scenarios.h"
-#include "sim/SimCradle.h"
 #include "support/HexFiles.h"
 #include "support/PtyRig.h"
+#include "support/ServedTracer.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -294,12 +290,9 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
 // that holds its Interface.ini: each run ends as it should, and in the sanitizer build nothing
 // it does may trouble the sanitizers (their reports would come out with the error output).
 TEST(CliProcess, RunsOnEveryDriver) {
-    VirtualClock idle;
-    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
-    SimCradle cradle(idle);
-    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
-    PtyCradleRig rig(cradle.stream());
-    ASSERT_TRUE(rig.ok());
+    ServedTracer tracer;
+    ASSERT_TRUE(tracer.serve());
+    PtyCradleRig& rig = tracer.rig();
     TempFolder libraries;  // the vendor library's folder: empty, or the stand-in under its name
     TempFolder standin;
     std::filesystem::create_symlink(TRACER_D2XX_STANDIN, standin.path() / "libftd2xx.so");

@@ -4,14 +4,10 @@
 // with Ctrl-C.
 #include "support/HexFiles.h"
 #include "support/PtyRig.h"
+#include "support/ServedTracer.h"
 #include "support/TempFolder.h"
 #include "wine/WineProgram.h"
 
-#include "base/LocalTime.h"
-#include "base/OleDate.h"
-#include "base/VirtualClock.h"
-#include "sim/Scenarios.h"
-#include "sim/SimCradle.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +41,9 @@ std::string ScreenText(const std::string& output) {
 }
 
 TEST(CliExe, IdentifyOnACOMPortPrintsTheIdentifyTexts) {
-    VirtualClock idle;
-    ClockLocalTime localTime(idle, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
-    SimCradle cradle(idle);
-    ASSERT_TRUE(LoadScenario(cradle, "healthy", localTime.now()));
-    PtyCradleRig rig(cradle.stream());
-    ASSERT_TRUE(rig.ok());
+    ServedTracer tracer;
+    ASSERT_TRUE(tracer.serve());
+    PtyCradleRig& rig = tracer.rig();
     WineComPort com(rig.port());
     ASSERT_TRUE(com.ok());
 
