@@ -13,14 +13,13 @@
 
 namespace {
 
-const wchar_t* const ClassName = L"ThunderRT6FormDC";
+const wchar_t* const ClassName = L"TracerUtilityWindow";
 // Control IDs: the first control's, the others following in the table's order.
 constexpr int FirstControlId = 1000;
 
 // A fixed single border with a caption and neither a control box nor a maximise button.
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
-
 
 HFONT MakeFont(double points, int weight, int dpi) {
     const std::wstring family = WideFromUtf8(window::FontFamily);
