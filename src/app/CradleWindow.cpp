@@ -38,7 +38,9 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
         auto* item = new QListWidgetItem(QString::fromStdString(s.name), scenarios_);
         item->setToolTip(QString::fromStdString(s.description));
         item->setData(Qt::UserRole, QString::fromStdString(s.name));
+        if (s.name == inCradle_) scenarios_->setCurrentItem(item);
     }
+    markInCradle();
     auto* load = new QPushButton(Q(cradle::PutInCaption), tracerBox);
     load->setObjectName("loadScenario");
     tracerLayout->addWidget(scenarios_);
@@ -103,6 +105,17 @@ void CradleWindow::loadSelected() {
     if (!item) return;
     const std::string name = item->data(Qt::UserRole).toString().toStdString();
     showState(cradle::PutIn(cradle_, name, localTime_.now()));
+    inCradle_ = name;
+    markInCradle();
+}
+
+void CradleWindow::markInCradle() {
+    for (int i = 0; i < scenarios_->count(); ++i) {
+        QListWidgetItem* item = scenarios_->item(i);
+        QFont font = scenarios_->font();
+        font.setBold(item->data(Qt::UserRole).toString().toStdString() == inCradle_);
+        item->setFont(font);
+    }
 }
 
 void CradleWindow::setPlugged(bool plugged) { showState(cradle::SetPlugged(cradle_, plugged)); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/CradleControls.h"
+
 #include <QWidget>
 
 #include <string>
@@ -14,7 +16,8 @@ class SimCradle;
 
 // The demo's "Virtual cradle": puts a scenario's tracer in the simulated cradle, plugs and
 // unplugs the interface, and arms a fault: for the next answers, the next driver calls, or an
-// unplugging after the next frames.
+// unplugging after the next frames. The tracer in the cradle is shown in bold in the list (the
+// demo starts with the first scenario's).
 class CradleWindow : public QWidget {
     Q_OBJECT
 
@@ -26,6 +29,7 @@ private:
     void setPlugged(bool plugged);
     void armFault();
     void showState(const std::string& event);
+    void markInCradle();
 
     SimCradle& cradle_;
     LocalTime& localTime_;
@@ -35,4 +39,5 @@ private:
     QSpinBox* count_ = nullptr;
     QDoubleSpinBox* delay_ = nullptr;
     QLabel* state_ = nullptr;
+    std::string inCradle_ = cradle::FirstScenario;
 };

@@ -4,6 +4,7 @@
 #include "WindowRig.h"
 
 #include "app/CradleWindow.h"
+#include "window/CradleControls.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -61,10 +62,22 @@ TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
     for (const auto& s : Scenarios()) all.insert(s.name);
     EXPECT_EQ(listed, all);
 
+    // The first scenario's tracer is in the cradle at the start: chosen, and in bold.
+    auto bold = [list] {
+        std::vector<std::string> names;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->font().bold()) names.push_back(list->item(i)->text().toStdString());
+        }
+        return names;
+    };
+    EXPECT_EQ(list->currentItem()->text().toStdString(), cradle::FirstScenario);
+    EXPECT_EQ(bold(), std::vector<std::string>{cradle::FirstScenario});
+
     for (const char* name : {"empty-cradle", "healthy"}) {
         list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
         rig.click("loadScenario");
         EXPECT_EQ(rig.cradle.tracerPresent(), std::string(name) == "healthy") << name;
+        EXPECT_EQ(bold(), std::vector<std::string>{name});
     }
 }
 
