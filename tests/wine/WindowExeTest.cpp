@@ -2,6 +2,7 @@
 // from their own folder, read and clicked from outside through the window probe, their message
 // boxes and file dialog answered, ended by closing the window. The demo works in real time.
 #include "support/HexFiles.h"
+#include "support/ServedTracer.h"
 #include "support/TempFolder.h"
 #include "wine/RemoteWindows.h"
 #include "wine/WineProgram.h"
@@ -33,14 +34,23 @@ const std::string Cradle = "Virtual cradle";
 // A window program of the Windows build, copied into a folder of its own and started there;
 // killed at the end if the test left it running.
 struct StartedProgram {
-    explicit StartedProgram(const std::string& pathInBuild)
-        : exe(InstallWindowsProgram(folder, pathInBuild)),
+    // `interfaceSettings`: the Interface.ini the program finds in its folder (none if empty).
+    explicit StartedProgram(const std::string& pathInBuild,
+                            const std::string& interfaceSettings = "")
+        : exe(Install(folder, pathInBuild, interfaceSettings)),
           program(exe, {}, {folder.path().string()}) {}
     ~StartedProgram() { program.wait(0); }
 
     TempFolder folder;
     std::string exe;
     WineProgram program;
+
+private:
+    static std::string Install(const TempFolder& folder, const std::string& pathInBuild,
+                               const std::string& interfaceSettings) {
+        if (!interfaceSettings.empty()) folder.write("Interface.ini", interfaceSettings);
+        return InstallWindowsProgram(folder, pathInBuild);
+    }
 };
 
 // The operator window's control of this name in the shared control table: the window creates its
@@ -170,6 +180,27 @@ TEST(UtilityExe, WithoutACradleReportsNoInterfaceLeavesOnlyRefreshUsbAndEndsOnCl
 
     const std::string log = utility.folder.read("ErrLog.txt");
     EXPECT_NE(log.find("FTD2XX.DLL cannot be loaded"), std::string::npos) << log;
+
+    CloseAndExpectEnded(screen, utility);
+}
+
+TEST(UtilityExe, IdentifiesATracerOnACOMPortChosenInItsSettings) {
+    ASSERT_TRUE(HaveADisplay()) << NoDisplay;
+    ServedTracer tracer;
+    ASSERT_TRUE(tracer.serve());
+    WineComPort com(tracer.port());
+    ASSERT_TRUE(com.ok());
+    RemoteWindows screen;
+    StartedProgram utility("src/win32/tracer-utility.exe",
+                           "[Interface]\r\nDriver=serial\r\nPort=" + com.name() +
+                               "\r\nDescription=VANTO Bench Cradle\r\n");
+    ASSERT_TRUE(utility.program.started());
+
+    ASSERT_TRUE(screen.waitFor(Operator, Patience)) << screen.describe();
+    ASSERT_TRUE(Shows(screen, "txtStatus", "VANTO Bench Cradle Connected.", Patience));
+    ASSERT_EQ(screen.click(Operator, "Identify Tracer"), "ok");
+    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", Patience));
+    EXPECT_EQ(TextOf(screen, "txtSN"), "VT300123");
 
     CloseAndExpectEnded(screen, utility);
 }
