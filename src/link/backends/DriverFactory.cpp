@@ -16,3 +16,33 @@ std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, Erro
     if (driver == InterfaceSettings::Driver::D2xx) return std::make_unique<D2xxLibraryDriver>(log);
     return CreateSystemSerialDriver(settings.port, settings.description);
 }
+
+InterfaceDriver ReadInterfaceDriver(const std::filesystem::path& settingsFolder, ErrorLog& log,
+                                    const InterfaceOverrides& overrides) {
+    InterfaceDriver interface;
+    InterfaceSettings& settings = interface.settings;
+    settings = ReadInterfaceSettings(settingsFolder, log);
+    if (overrides.refuseUnreadableFile && settings.fileError != FileReadError::None &&
+        settings.fileError != FileReadError::NotFound) {
+        interface.error = InterfaceError::UnreadableFile;
+        return interface;
+    }
+    if (overrides.port) {
+        // The port names a serial device: the vendor library cannot use it.
+        if (settings.driver == InterfaceSettings::Driver::D2xx) {
+            interface.error = InterfaceError::PortNeedsSerialDriver;
+            return interface;
+        }
+        settings.driver = InterfaceSettings::Driver::Serial;
+        settings.port = *overrides.port;
+    }
+    if (overrides.description) {
+        if (settings.port.empty() || settings.driver == InterfaceSettings::Driver::D2xx) {
+            interface.error = InterfaceError::DescriptionWithoutPort;
+            return interface;
+        }
+        settings.description = *overrides.description;
+    }
+    interface.driver = CreateDriver(settings, log);
+    return interface;
+}
