@@ -26,11 +26,11 @@ int main() {
 
     ErrorLog log(files.data, localTime);
     // Without command-line options nothing can stop the driver from being built.
-    const InterfaceDriver interface =
+    const InterfaceDriver installed =
         ReadInterfaceDriver(files.settingsFolder(InterfaceSettingsFileName), log);
 
-    TracerWindow window(clock, localTime, *interface.driver, StationFoldersFor(files),
-                        interface.settings.productIdBase, interface.settings.pacing);
+    TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
+                        installed.settings.productIdBase, installed.settings.pacing);
     FrontEndListeners listeners(window.controller());
     listeners.rememberHexFolder(files.userConfig);
     window.load();

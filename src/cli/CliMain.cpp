@@ -143,17 +143,17 @@ RunDriver SimulatedDriver(const CliRequest& request, const std::vector<std::stri
 }
 
 // Why the installation's interface gave no driver, in the command line's words.
-std::string InterfaceErrorText(const InterfaceDriver& interface,
+std::string InterfaceErrorText(const InterfaceDriver& installed,
                                const std::filesystem::path& settingsFolder) {
     const std::string file = InterfaceSettingsFileName;
-    switch (interface.error) {
+    switch (installed.error) {
         case InterfaceError::None:
             break;
         case InterfaceError::UnreadableFile:
             // A file that is there but cannot be read would leave the run on the defaults
             // without a word: that is a settings error. A missing file simply means the defaults.
             return (settingsFolder / InterfaceSettingsFileName).string() + " cannot be read: it " +
-                   FileReadErrorText(interface.settings.fileError) + ".";
+                   FileReadErrorText(installed.settings.fileError) + ".";
         case InterfaceError::PortNeedsSerialDriver:
             return "--port needs the serial driver, but " + file + " sets Driver=d2xx.";
         case InterfaceError::DescriptionWithoutPort:
@@ -171,15 +171,15 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
     overrides.port = request.port;
     overrides.description = request.description;
     overrides.refuseUnreadableFile = true;
-    InterfaceDriver interface = ReadInterfaceDriver(settingsFolder, log, overrides);
+    InterfaceDriver installed = ReadInterfaceDriver(settingsFolder, log, overrides);
     RunDriver run;
-    if (!interface.driver) {
-        run.error = InterfaceErrorText(interface, settingsFolder);
+    if (!installed.driver) {
+        run.error = InterfaceErrorText(installed, settingsFolder);
         return run;
     }
-    run.productIdBase = interface.settings.productIdBase;
-    if (interface.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
-    run.driver = std::move(interface.driver);
+    run.productIdBase = installed.settings.productIdBase;
+    if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
+    run.driver = std::move(installed.driver);
     return run;
 }
 

@@ -218,11 +218,11 @@ TEST(ReadInterfaceDriver, AnUnreadableFileMeansTheDefaultsUnlessRefused) {
         std::filesystem::create_directory(capture.folder.path() / "Interface.ini");
         InterfaceOverrides overrides;
         overrides.refuseUnreadableFile = refuse;
-        const InterfaceDriver interface =
+        const InterfaceDriver installed =
             ReadInterfaceDriver(capture.folder.path(), capture.log, overrides);
-        EXPECT_EQ(interface.settings.fileError, FileReadError::NotRegular);
-        EXPECT_EQ(interface.error, refuse ? InterfaceError::UnreadableFile : InterfaceError::None);
-        EXPECT_EQ(interface.driver != nullptr, !refuse);
+        EXPECT_EQ(installed.settings.fileError, FileReadError::NotRegular);
+        EXPECT_EQ(installed.error, refuse ? InterfaceError::UnreadableFile : InterfaceError::None);
+        EXPECT_EQ(installed.driver != nullptr, !refuse);
         EXPECT_NE(capture.text().find("Interface.ini"), std::string::npos) << capture.text();
     }
 }
@@ -249,22 +249,22 @@ TEST(ReadInterfaceDriver, OverridesTakeThePlaceOfTheFilesPort) {
         SCOPED_TRACE(c.name);
         LogCapture capture;
         capture.folder.write("Interface.ini", c.file);
-        const InterfaceDriver interface =
+        const InterfaceDriver installed =
             ReadInterfaceDriver(capture.folder.path(), capture.log, c.overrides);
-        EXPECT_EQ(interface.error, c.error);
+        EXPECT_EQ(installed.error, c.error);
         if (c.error != InterfaceError::None) {
-            EXPECT_EQ(interface.driver, nullptr);
+            EXPECT_EQ(installed.driver, nullptr);
             continue;
         }
-        ASSERT_NE(interface.driver, nullptr);
-        EXPECT_EQ(interface.settings.driver, Driver::Serial);
+        ASSERT_NE(installed.driver, nullptr);
+        EXPECT_EQ(installed.settings.driver, Driver::Serial);
         std::uint32_t count = 99;
-        ASSERT_EQ(interface.driver->FT_ListDevicesCount(count), ft::OK);
+        ASSERT_EQ(installed.driver->FT_ListDevicesCount(count), ft::OK);
         EXPECT_EQ(count, 1u);
         char description[256] = {};
-        ASSERT_EQ(interface.driver->FT_ListDevicesByIndex(0, description), ft::OK);
+        ASSERT_EQ(installed.driver->FT_ListDevicesByIndex(0, description), ft::OK);
         EXPECT_STREQ(description, "Bench cradle");
-        EXPECT_EQ(interface.settings.port, "/dev/does-not-exist-tracer");
+        EXPECT_EQ(installed.settings.port, "/dev/does-not-exist-tracer");
     }
 }
 

@@ -19,30 +19,30 @@ std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, Erro
 
 InterfaceDriver ReadInterfaceDriver(const std::filesystem::path& settingsFolder, ErrorLog& log,
                                     const InterfaceOverrides& overrides) {
-    InterfaceDriver interface;
-    InterfaceSettings& settings = interface.settings;
+    InterfaceDriver installed;
+    InterfaceSettings& settings = installed.settings;
     settings = ReadInterfaceSettings(settingsFolder, log);
     if (overrides.refuseUnreadableFile && settings.fileError != FileReadError::None &&
         settings.fileError != FileReadError::NotFound) {
-        interface.error = InterfaceError::UnreadableFile;
-        return interface;
+        installed.error = InterfaceError::UnreadableFile;
+        return installed;
     }
     if (overrides.port) {
         // The port names a serial device: the vendor library cannot use it.
         if (settings.driver == InterfaceSettings::Driver::D2xx) {
-            interface.error = InterfaceError::PortNeedsSerialDriver;
-            return interface;
+            installed.error = InterfaceError::PortNeedsSerialDriver;
+            return installed;
         }
         settings.driver = InterfaceSettings::Driver::Serial;
         settings.port = *overrides.port;
     }
     if (overrides.description) {
         if (settings.port.empty() || settings.driver == InterfaceSettings::Driver::D2xx) {
-            interface.error = InterfaceError::DescriptionWithoutPort;
-            return interface;
+            installed.error = InterfaceError::DescriptionWithoutPort;
+            return installed;
         }
         settings.description = *overrides.description;
     }
-    interface.driver = CreateDriver(settings, log);
-    return interface;
+    installed.driver = CreateDriver(settings, log);
+    return installed;
 }
