@@ -114,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every cycle ends, and hands the window back.
     FUZZ_CHECK(!sim.panel.timerEnabled());
     FUZZ_CHECK(!cycle.tickRunning());
-    FUZZ_CHECK(sim.panel.isEnabled(Button::Stop) && sim.panel.isEnabled(Button::Test) &&
-               sim.panel.isEnabled(Button::Close));
+    FUZZ_CHECK(sim.panel.isEnabled(Button::IdentifyTracer) &&
+               sim.panel.isEnabled(Button::TestTracer) && sim.panel.isEnabled(Button::Exit));
     FUZZ_CHECK(!sim.panel.busy);
     return 0;
 }

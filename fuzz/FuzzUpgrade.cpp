@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double end = sim.clock.now() + kLongestTestRun;
     while (sim.panel.timerEnabled() && sim.clock.now() < end) sim.clock.advance(0.25);
     FUZZ_CHECK(!sim.panel.timerEnabled());
-    FUZZ_CHECK(sim.panel.isEnabled(Button::Stop) && sim.panel.isEnabled(Button::Test) &&
-               sim.panel.isEnabled(Button::Close));
+    FUZZ_CHECK(sim.panel.isEnabled(Button::IdentifyTracer) &&
+               sim.panel.isEnabled(Button::TestTracer) && sim.panel.isEnabled(Button::Exit));
 
     // A load is reported only when the tracer holds the firmware of the file.
     const auto& results = sim.panel.textHistory[TextBox::Result];

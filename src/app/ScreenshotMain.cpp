@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     window.panel().driveTimerBy(clock);
     window.load();
     window.show();
-    window.button(Button::Stop)->click();
+    window.button(Button::IdentifyTracer)->click();
 
     if (!window.grab().save(output, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", output.toLocal8Bit().constData());

@@ -6,7 +6,6 @@
 #include "control/Controller.h"
 #include "base/FormName.h"
 #include "window/ControlTable.h"
-#include "tracer/Station.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -31,7 +30,8 @@ QRect PixelRect(const layout::Place& p) {
 
 TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
                            const StationFolders& folders,
-                           std::uint16_t interfaceProductIdBase, QWidget* parent)
+                           std::uint16_t interfaceProductIdBase, Pacing pacing,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     // A fixed single border without maximise button or close button: Exit is the way out.
@@ -43,16 +43,16 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
 
     buildControls();
     panel_ = std::make_unique<QtPanel>(controls_);
-    controller_ = std::make_unique<Controller>(ControllerServices{
-        clock, *panel_, localTime, driver, folders, interfaceProductIdBase, {}, {}});
-    controller_->station().SystemDecimalSeparator = QLocale::system().decimalPoint().toStdString();
+    ControllerServices services{clock, *panel_, localTime, driver, folders, interfaceProductIdBase,
+                                {}, {}};
+    services.pacing = pacing;
+    services.decimalSeparator = QLocale::system().decimalPoint().toStdString();
+    controller_ = std::make_unique<Controller>(services);
     connectHandlers();
 }
 
 // The controller ends before the panel it works on.
 TracerWindow::~TracerWindow() = default;
-
-Station& TracerWindow::station() { return controller_->station(); }
 
 void TracerWindow::buildControls() {
     controls_.window = this;

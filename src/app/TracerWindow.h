@@ -3,6 +3,7 @@
 #include "app/WindowControls.h"
 #include "base/Panel.h"
 #include "link/FtdiDriver.h"
+#include "link/Pacing.h"
 #include "tracer/StationFolders.h"
 
 #include <QWidget>
@@ -18,13 +19,13 @@ class QPushButton;
 class QTimer;
 class QtPanel;
 class Controller;
-struct Station;
 namespace window {
 struct ControlSpec;
 }
 
 // The operator window frmTestVT4: six buttons, three text boxes, the test timer. It creates the
-// controller on the clock, local time and driver it is given, and forwards its events to it.
+// controller on the clock, local time and driver it is given (with the interface's product IDs
+// and pacing), and forwards its events to it.
 class TracerWindow : public QWidget {
     Q_OBJECT
 
@@ -34,7 +35,7 @@ public:
     TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
                  const StationFolders& folders,
                  std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE,
-                 QWidget* parent = nullptr);
+                 Pacing pacing = Pacing::Standard, QWidget* parent = nullptr);
     ~TracerWindow() override;
 
     // The window's load event (start-up). The program calls it once before showing the window;
@@ -42,7 +43,6 @@ public:
     void load();
 
     Controller& controller() { return *controller_; }
-    Station& station();
     QtPanel& panel() { return *panel_; }
     QPushButton* button(Button button) const;
     QTimer* testTimer() const { return controls_.tmrTest; }

@@ -10,12 +10,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SystemLocalTime.h"
 #include "link/backends/DriverFactory.h"
-#include "link/backends/InterfaceSettings.h"
-#include "tracer/Station.h"
 
 #include <QApplication>
-
-#include <memory>
 
 int main() {
     // The program takes no command-line arguments: Qt sees only the program's name.
@@ -29,15 +25,14 @@ int main() {
     const FileLocations files = ProgramFileLocations(ProgramFolder());
 
     ErrorLog log(files.data, localTime);
-    const InterfaceSettings settings =
-        ReadInterfaceSettings(files.settingsFolder(InterfaceSettingsFileName), log);
-    const std::unique_ptr<FtdiDriver> driver = CreateDriver(settings, log);
+    // Without command-line options nothing can stop the driver from being built.
+    const InterfaceDriver installed =
+        ReadInterfaceDriver(files.settingsFolder(InterfaceSettingsFileName), log);
 
-    TracerWindow window(clock, localTime, *driver, StationFoldersFor(files),
-                        settings.productIdBase);
+    TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
+                        installed.settings.productIdBase, installed.settings.pacing);
     FrontEndListeners listeners(window.controller());
     listeners.rememberHexFolder(files.userConfig);
-    window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show();
     return app.exec();

@@ -9,14 +9,15 @@
 // tests with a recording fake, the command line by printing. Texts are UTF-8.
 enum class TextBox { SN, Status, Result };  // txtSN, txtStatus, txtResult
 
+// The command buttons, named after their captions (the control table holds their control names).
 enum class Button {
-    Stop,             // cmdStop, "Identify Tracer"
-    UpgradeFirmware,  // cmdUpgradeFirmware
-    RestoreComm,      // cmdRestoreComm
-    Test,             // cmdTest, "Test Tracer"
-    USBRefresh,       // cmdUSBRefresh, "Refresh USB"
-    Close,            // cmdClose, "Exit"
-    RAMWrite,         // cmdRAMWrite (invisible)
+    IdentifyTracer,   // cmdStop, "Identify Tracer"
+    UpgradeFirmware,  // cmdUpgradeFirmware, "Upgrade Firmware"
+    RestoreComm,      // cmdRestoreComm, "Restore Comm"
+    TestTracer,       // cmdTest, "Test Tracer"
+    RefreshUSB,       // cmdUSBRefresh, "Refresh USB"
+    Exit,             // cmdClose, "Exit"
+    RAMWrite,         // cmdRAMWrite, "RAM Write" (invisible)
 };
 
 enum class MsgIcon { None, Critical };

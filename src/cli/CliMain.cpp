@@ -13,7 +13,6 @@
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
-#include "link/backends/InterfaceSettings.h"
 #include "control/StationFoldersFor.h"
 #include "platform/FileLocations.h"
 #include "platform/SystemLocalTime.h"
@@ -21,10 +20,13 @@
 #include "sim/SimCradle.h"
 #include "sim/SimTechnician.h"
 
-#include <fstream>
+#include <cstdint>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,133 @@ std::vector<std::string> ScenarioNames(const std::string& list) {
     }
 }
 
+// What the terminal and the environment tell the request: where questions can be asked, whether
+// progress updates one line in place, the decimal separator.
+void TakeConsole(CliRequest& request, const CliConsole& console, std::ostream& err) {
+    ConsolePanel::Options& options = request.panel;
+    options.interactive = console.inputIsTerminal;
+    options.progressOnOneLine =
+        console.outputIsTerminal && options.format == ConsolePanel::Format::Text;
+    options.awaitInput = console.awaitInput;
+    request.decimalSeparator =
+        console.decimalSeparator.empty() ? LocaleDecimalSeparator() : console.decimalSeparator;
+    if (options.format == ConsolePanel::Format::Json) options.prompt = &err;
+}
+
+// A usage or settings error: its message on the error output, then the end with status 2.
+struct UsageError {
+    std::ostream& err;
+    ConsolePanel& panel;
+
+    int operator()(const std::string& message) const {
+        err << "tracer-cli: " << message << '\n';
+        panel.printEnd(ExitUsage);
+        return ExitUsage;
+    }
+};
+
+// history [SERIAL]: the rows of the service record, which lies beside the error log.
+int ShowHistory(const CliRequest& request, const FileLocations& files, ConsolePanel& panel,
+                const UsageError& usageError) {
+    const ServiceHistory history =
+        ReadServiceHistory(files.data / ServiceRecord::FileName, request.serialNumber);
+    if (!history.ok) return usageError(history.error);
+    PrintServiceHistory(panel, history);
+    panel.printEnd(0);
+    return 0;
+}
+
+// The clocks of a run: real time, or virtual time for the simulated tracer when asked.
+struct RunClocks {
+    explicit RunClocks(bool virtualTime)
+        : virtualDate(virtualClock, systemTime.now()),
+          clock(virtualTime ? static_cast<Clock&>(virtualClock) : steady),
+          localTime(virtualTime ? static_cast<LocalTime&>(virtualDate) : systemTime) {}
+
+    SteadyClock steady;
+    VirtualClock virtualClock;
+    SystemLocalTime systemTime;
+    ClockLocalTime virtualDate;
+    Clock& clock;
+    LocalTime& localTime;
+};
+
+// The driver of a run and what comes with it.
+struct RunDriver {
+    std::unique_ptr<FtdiDriver> driver;  // none when `error` says why
+    std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
+    std::unique_ptr<SimTechnician> technician;  // puts in the simulated tray's next tracers
+    std::function<bool()> afterUnit;            // see RunCliOperation
+    std::string error;                          // a usage or settings error
+};
+
+// --simulate: the simulated cradle with the first scenario's tracer in it. With a tray of
+// several, the simulated technician puts in the others.
+RunDriver SimulatedDriver(const CliRequest& request, const std::vector<std::string>& scenarios,
+                          RunClocks& clocks) {
+    RunDriver run;
+    auto cradle = std::make_unique<SimCradle>(clocks.clock);
+    LoadScenario(*cradle, scenarios.front(), clocks.localTime.now());
+    if (scenarios.size() > 1) {
+        std::optional<std::vector<SimTracer>> tray =
+            ScenarioTray(scenarios, clocks.localTime.now());
+        if (!tray) {
+            run.error = "a scenario of the tray puts no tracer in the cradle";
+            return run;
+        }
+        tray->erase(tray->begin());
+        run.technician = std::make_unique<SimTechnician>(*cradle, std::move(*tray));
+        // In virtual time nothing comes once the tray is empty: the batch ends there.
+        run.afterUnit = [technician = run.technician.get(), &clock = clocks.clock,
+                         virtualTime = request.virtualTime] {
+            return technician->resultSeen(clock.now()) || !virtualTime;
+        };
+    }
+    run.driver = std::move(cradle);
+    return run;
+}
+
+// Why the installation's interface gave no driver, in the command line's words.
+std::string InterfaceErrorText(const InterfaceDriver& installed,
+                               const std::filesystem::path& settingsFolder) {
+    const std::string file = InterfaceSettingsFileName;
+    switch (installed.error) {
+        case InterfaceError::None:
+            break;
+        case InterfaceError::UnreadableFile:
+            // A file that is there but cannot be read would leave the run on the defaults
+            // without a word: that is a settings error. A missing file simply means the defaults.
+            return (settingsFolder / InterfaceSettingsFileName).string() + " cannot be read: it " +
+                   FileReadErrorText(installed.settings.fileError) + ".";
+        case InterfaceError::PortNeedsSerialDriver:
+            return "--port needs the serial driver, but " + file + " sets Driver=d2xx.";
+        case InterfaceError::DescriptionWithoutPort:
+            return "--description names the serial port given by --port or by Port= in " + file +
+                   ".";
+    }
+    return {};
+}
+
+// The installation's real driver: Interface.ini with --port and --description over it. Its
+// Pacing=fast makes the run fast as --fast does.
+RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, ErrorLog& log) {
+    const std::filesystem::path settingsFolder = files.settingsFolder(InterfaceSettingsFileName);
+    InterfaceOverrides overrides;
+    overrides.port = request.port;
+    overrides.description = request.description;
+    overrides.refuseUnreadableFile = true;
+    InterfaceDriver installed = ReadInterfaceDriver(settingsFolder, log, overrides);
+    RunDriver run;
+    if (!installed.driver) {
+        run.error = InterfaceErrorText(installed, settingsFolder);
+        return run;
+    }
+    run.productIdBase = installed.settings.productIdBase;
+    if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
+    run.driver = std::move(installed.driver);
+    return run;
+}
+
 }  // namespace
 
 int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -65,20 +194,9 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     CliRequest& request = parsed.request;
-    ConsolePanel::Options& options = request.panel;
-    options.interactive = console.inputIsTerminal;
-    options.progressOnOneLine =
-        console.outputIsTerminal && options.format == ConsolePanel::Format::Text;
-    options.awaitInput = console.awaitInput;
-    request.decimalSeparator =
-        console.decimalSeparator.empty() ? LocaleDecimalSeparator() : console.decimalSeparator;
-    if (options.format == ConsolePanel::Format::Json) options.prompt = &err;
-    ConsolePanel panel(out, in, options);
-    const auto usageError = [&](const std::string& message) {
-        err << "tracer-cli: " << message << '\n';
-        panel.printEnd(ExitUsage);
-        return ExitUsage;
-    };
+    TakeConsole(request, console, err);
+    ConsolePanel panel(out, in, request.panel);
+    const UsageError usageError{err, panel};
     if (!parsed.ok) return usageError(parsed.message);
     if (request.listScenarios) return ListScenarios(out);
     const FileLocations files = ProgramFileLocations(programFolder);
@@ -86,15 +204,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         PrintFileLocations(out, files);
         return 0;
     }
-    if (request.command == "history") {
-        // The record lies beside the error log.
-        const ServiceHistory history =
-            ReadServiceHistory(files.data / ServiceRecord::FileName, request.serialNumber);
-        if (!history.ok) return usageError(history.error);
-        PrintServiceHistory(panel, history);
-        panel.printEnd(0);
-        return 0;
-    }
+    if (request.history) return ShowHistory(request, files, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();
     for (const std::string& name : scenarios) {
@@ -103,70 +213,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
 
-    // The clock: real time, or virtual time for the simulated tracer when asked.
-    SteadyClock steady;
-    VirtualClock virtualClock;
-    Clock& clock = request.virtualTime ? static_cast<Clock&>(virtualClock) : steady;
-    SystemLocalTime systemTime;
-    ClockLocalTime virtualTime(virtualClock, systemTime.now());
-    LocalTime& localTime =
-        request.virtualTime ? static_cast<LocalTime&>(virtualTime) : systemTime;
-
-    // The driver: the simulated cradle, or the installation's real driver. The real driver
-    // writes to this log for as long as it lives, so the log is made first.
-    ErrorLog driverLog(files.data, localTime);
-    std::unique_ptr<FtdiDriver> driver;
-    std::uint16_t productIdBase = ft::DEFAULT_PRODUCT_ID_BASE;
-    std::unique_ptr<SimTechnician> technician;
-    std::function<bool()> afterUnit;
-    if (request.scenario) {
-        auto cradle = std::make_unique<SimCradle>(clock);
-        LoadScenario(*cradle, scenarios.front(), localTime.now());
-        if (scenarios.size() > 1) {
-            // The first tracer of the tray is in the cradle; the technician puts in the others.
-            std::optional<std::vector<SimTracer>> tray = ScenarioTray(scenarios, localTime.now());
-            if (!tray) return usageError("a scenario of the tray puts no tracer in the cradle");
-            tray->erase(tray->begin());
-            technician = std::make_unique<SimTechnician>(*cradle, std::move(*tray));
-            // In virtual time nothing comes once the tray is empty: the batch ends there.
-            afterUnit = [&technician, &clock, virtualTime = request.virtualTime] {
-                return technician->resultSeen(clock.now()) || !virtualTime;
-            };
-        }
-        driver = std::move(cradle);
-    } else {
-        const std::filesystem::path settingsFolder =
-            files.settingsFolder(InterfaceSettingsFileName);
-        InterfaceSettings settings = ReadInterfaceSettings(settingsFolder, driverLog);
-        // A file that is there but cannot be read would leave the run on the defaults without a
-        // word: that is a settings error. A missing file simply means the defaults.
-        if (settings.fileError != FileReadError::None &&
-            settings.fileError != FileReadError::NotFound) {
-            return usageError((settingsFolder / InterfaceSettingsFileName).string() +
-                              " cannot be read: it " + FileReadErrorText(settings.fileError) +
-                              ".");
-        }
-        if (request.port) {
-            // The port names a serial device: the vendor library cannot use it.
-            if (settings.driver == InterfaceSettings::Driver::D2xx) {
-                return usageError("--port needs the serial driver, but " +
-                                  std::string(InterfaceSettingsFileName) + " sets Driver=d2xx.");
-            }
-            settings.driver = InterfaceSettings::Driver::Serial;
-            settings.port = *request.port;
-        }
-        if (request.description) {
-            if (settings.port.empty() || settings.driver == InterfaceSettings::Driver::D2xx) {
-                return usageError("--description names the serial port given by --port or by "
-                                  "Port= in " + std::string(InterfaceSettingsFileName) + ".");
-            }
-            settings.description = *request.description;
-        }
-        productIdBase = settings.productIdBase;
-        if (settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
-        driver = CreateDriver(settings, driverLog);
-    }
-
-    return RunCliOperation(request, panel, clock, steady, localTime, *driver,
-                           StationFoldersFor(files), productIdBase, afterUnit);
+    RunClocks clocks(request.virtualTime);
+    // The real driver writes to this log for as long as it lives, so the log is made first.
+    ErrorLog driverLog(files.data, clocks.localTime);
+    RunDriver run = request.scenario ? SimulatedDriver(request, scenarios, clocks)
+                                     : InstalledDriver(request, files, driverLog);
+    if (!run.driver) return usageError(run.error);
+    return RunCliOperation(request, panel, clocks.clock, clocks.steady, clocks.localTime,
+                           *run.driver, StationFoldersFor(files), run.productIdBase,
+                           run.afterUnit);
 }

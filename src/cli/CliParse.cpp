@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Whether the arguments ask for JSON, for an error found before the parser reached --json.
@@ -38,8 +39,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
     app.add_flag("--paths", r.showPaths, "Print where each file is read and written");
 
-    app.add_subcommand("identify", "Identify the tracer in the cradle");
-    app.add_subcommand("restore", "Restore communication with the alternative frame lead");
+    auto* identify = app.add_subcommand("identify", "Identify the tracer in the cradle");
+    auto* restore =
+        app.add_subcommand("restore", "Restore communication with the alternative frame lead");
     const char* const repeatHelp =
         "Go on with the next tracer put in the cradle, until Ctrl-C; then a summary";
     auto* test = app.add_subcommand("test", "Run the test cycle");
@@ -65,7 +67,14 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         return result;
     }
 
-    if (!app.get_subcommands().empty()) r.command = app.get_subcommands().front()->get_name();
+    const std::pair<CLI::App*, Operation> operations[] = {{identify, Operation::Identify},
+                                                          {restore, Operation::RestoreComm},
+                                                          {test, Operation::TestCycle},
+                                                          {upgrade, Operation::Upgrade}};
+    for (const auto& [command, operation] : operations) {
+        if (app.got_subcommand(command)) r.operation = operation;
+    }
+    r.history = app.got_subcommand(history);
     // Given options override the settings file, also when they are empty.
     if (portOpt->count() > 0) r.port = port;
     if (descriptionOpt->count() > 0) r.description = description;
@@ -74,13 +83,13 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     r.panel.format = json ? ConsolePanel::Format::Json : ConsolePanel::Format::Text;
     r.panel.answer = yes ? ConsolePanel::Answer::Yes
                          : (no ? ConsolePanel::Answer::No : ConsolePanel::Answer::Ask);
-    if (r.command == "upgrade") r.panel.file = r.file;
+    if (r.operation == Operation::Upgrade) r.panel.file = r.file;
 
     if (r.listScenarios || r.showPaths) {
         result.ok = true;
         return result;
     }
-    if (r.command.empty()) {
+    if (!r.operation && !r.history) {
         result.message =
             "No command given: use identify, restore, test, upgrade FILE or history [SERIAL].";
         return result;

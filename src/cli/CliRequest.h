@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/ConsolePanel.h"
+#include "control/Operation.h"
 #include "link/Pacing.h"
 
 #include <optional>
@@ -8,8 +9,10 @@
 
 // What the command line asked for, after parsing.
 struct CliRequest {
-    std::string command;  // identify, restore, test, upgrade, history, or empty with listScenarios
-    std::string file;     // upgrade FILE
+    // identify, restore, test, upgrade FILE; none for history or with listScenarios or showPaths
+    std::optional<Operation> operation;
+    bool history = false;      // history [SERIAL]
+    std::string file;          // upgrade FILE
     std::string serialNumber;  // history SERIAL
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;

@@ -6,8 +6,8 @@
 #include "cli/ConsolePanel.h"
 #include "control/Controller.h"
 #include "control/FrontEndListeners.h"
+#include "control/UnattendedRun.h"
 #include "platform/Console.h"
-#include "tracer/Station.h"
 
 #include <algorithm>
 #include <chrono>
@@ -82,57 +82,11 @@ int Finish(ConsolePanel& panel, Outcome outcome) {
     return status;
 }
 
-Outcome LastOutcome(const Controller& controller) {
-    const auto& report = controller.lastReport();
-    return report ? report->outcome : Outcome::Aborted;
-}
-
-// Runs a test cycle, or an upgrade as an operator does: Identify first; the upgrade is offered
-// only after an Identify that enables it. Returns the outcome when the upgrade was not started
-// (Failed; nothing when the tracer is `lastSerial`, the one before in a batch); else nothing,
-// and the controller's last report tells how it went.
-std::optional<Outcome> RunOnce(const CliRequest& request, Controller& controller,
-                               ConsolePanel& panel, Clock& clock, const std::string& lastSerial) {
-    if (request.command == "test") {
-        controller.click(Button::Test);
-        DriveTimer(controller, panel, clock);
-        return std::nullopt;
-    }
-    controller.click(Button::Stop);
-    if (controller.cancelled()) return std::nullopt;
-    const auto& identified = controller.lastReport();
-    if (!lastSerial.empty() && identified && identified->serialNumber == lastSerial) {
-        return std::nullopt;
-    }
-    if (!IsGoodOutcome(LastOutcome(controller)) ||
-        !controller.isEnabled(Button::UpgradeFirmware)) {
-        return Outcome::Failed;
-    }
-    controller.click(Button::UpgradeFirmware);
-    DriveTimer(controller, panel, clock);
-    return std::nullopt;
-}
-
 // test --repeat, upgrade FILE --repeat: one tracer after another until Ctrl-C, then the summary.
-int RunRepeated(const CliRequest& request, Controller& controller, ConsolePanel& panel,
-                Clock& clock, const std::function<bool()>& afterUnit) {
+int RunRepeated(Operation operation, Controller& controller, ConsolePanel& panel,
+                const TimerRun& runTimer, const std::function<bool()>& afterUnit) {
     BatchOutput output(panel, afterUnit);
-    const BatchSummary summary = RunBatch(
-        controller,
-        [&](const std::string& lastSerial) -> std::optional<Outcome> {
-            const std::optional<Outcome> refused =
-                RunOnce(request, controller, panel, clock, lastSerial);
-            if (controller.cancelled()) return Outcome::Interrupted;
-            if (refused) return refused;
-            const auto& report = controller.lastReport();
-            // The tracer just done, put back: it is not upgraded again, nor counted.
-            if (request.command == "upgrade" && report &&
-                report->operation != Operation::Upgrade) {
-                return std::nullopt;
-            }
-            return LastOutcome(controller);
-        },
-        output);
+    const BatchSummary summary = RunBatch(controller, operation, runTimer, output);
     controller.unload();
     output.printSummary(summary);
     const int status = summary.interrupted ? kExitInterrupted
@@ -152,13 +106,14 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
     InstallInterruptHandler();
     realClock.setPumpHook(&SleepUnlessInterrupted);
 
-    Controller controller(ControllerServices{clock, panel, localTime, driver, folders,
-                                             productIdBase, {}, &InterruptRequested});
+    ControllerServices services{clock, panel, localTime, driver, folders, productIdBase, {},
+                                &InterruptRequested};
+    services.pacing = request.pacing;
+    services.decimalSeparator = request.decimalSeparator;
+    services.windowOpen = false;
+    Controller controller(services);
     FrontEndListeners listeners(controller);
-    if (request.command == "upgrade") listeners.holdIdentifyForUpgrade();
-    controller.station().log.setOpenForms({});
-    controller.station().transactions.setPacing(request.pacing);
-    controller.station().SystemDecimalSeparator = request.decimalSeparator;
+    if (request.operation == Operation::Upgrade) listeners.holdIdentifyForUpgrade();
     // A question interrupted while it waited for its answer ends the operation as Ctrl-C does.
     panel.setInterruptHandler([&controller] { controller.cancel(); });
     struct HandlerRemover {
@@ -166,25 +121,21 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
         ~HandlerRemover() { panel.setInterruptHandler({}); }
     } removeHandler{panel};
 
-    controller.load();
+    const TimerRun runTimer = [&] { DriveTimer(controller, panel, clock); };
+    const std::optional<Outcome> startup =
+        RunUnattended(controller, Operation::Startup, runTimer);
     if (controller.cancelled()) return EndInterrupted(controller, panel);
-    const Outcome startup = LastOutcome(controller);
     if (startup != Outcome::Succeeded) {
-        const int status = ExitStatusOf(startup);
+        const int status = ExitStatusOf(startup.value_or(Outcome::Aborted));
         panel.printEnd(status);
         return status;
     }
 
-    if (request.repeat) return RunRepeated(request, controller, panel, clock, afterUnit);
-    if (request.command == "identify") {
-        controller.click(Button::Stop);
-    } else if (request.command == "restore") {
-        controller.click(Button::RestoreComm);
-    } else if (request.command == "test" || request.command == "upgrade") {
-        const std::optional<Outcome> refused = RunOnce(request, controller, panel, clock, "");
-        if (controller.cancelled()) return EndInterrupted(controller, panel);
-        if (refused) return Finish(panel, *refused);
+    if (!request.operation) return Finish(panel, *startup);
+    if (request.repeat) {
+        return RunRepeated(*request.operation, controller, panel, runTimer, afterUnit);
     }
+    const std::optional<Outcome> outcome = RunUnattended(controller, *request.operation, runTimer);
     if (controller.cancelled()) return EndInterrupted(controller, panel);
-    return Finish(panel, LastOutcome(controller));
+    return Finish(panel, outcome.value_or(Outcome::Aborted));
 }

@@ -2,18 +2,16 @@
 
 #include "control/Controller.h"
 #include "control/Operation.h"
-#include "tracer/Station.h"
 
-BatchSummary RunBatch(Controller& controller, const BatchOperation& operation,
+BatchSummary RunBatch(Controller& controller, Operation operation, const TimerRun& runTimer,
                       BatchEvents& events) {
     BatchSummary summary;
-    Station& station = controller.station();
-    const auto cancelled = [&controller] { return controller.cancelled(); };
     std::string lastSerial;
     int number = 0;
     for (;;) {
-        station.transactions.VT5Mode = false;
-        const std::optional<Outcome> outcome = operation(lastSerial);
+        controller.forgetTracer();
+        const std::optional<Outcome> outcome =
+            RunUnattended(controller, operation, runTimer, lastSerial);
         if (outcome) {
             BatchUnit unit;
             unit.number = ++number;
@@ -30,9 +28,9 @@ BatchSummary RunBatch(Controller& controller, const BatchOperation& operation,
             events.unitEnded(unit);
             if (!unit.serialNumber.empty()) lastSerial = unit.serialNumber;
         }
-        if (cancelled() || !events.moreToCome()) break;
-        const auto next = WaitForNextTracer(
-            station, lastSerial, [&events](TracerWait wait) { events.waiting(wait); }, cancelled);
+        if (controller.cancelled() || !events.moreToCome()) break;
+        const auto next = controller.waitForNextTracer(
+            lastSerial, [&events](TracerWait wait) { events.waiting(wait); });
         if (!next) break;
     }
     return summary;

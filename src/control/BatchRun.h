@@ -1,10 +1,8 @@
 #pragma once
 
 #include "control/NextTracer.h"
-#include "tracer/Outcome.h"
+#include "control/UnattendedRun.h"
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,14 +34,10 @@ public:
     virtual bool moreToCome() { return true; }
 };
 
-// One tracer's operation. `lastSerial` is the serial number of the tracer before it (empty for
-// the first). Returns how it ended, or nothing when the tracer in the cradle turned out to be
-// the last one again: it is not counted, and the batch waits for the next tracer.
-using BatchOperation = std::function<std::optional<Outcome>(const std::string& lastSerial)>;
-
-// A production line's batch: runs the operation on the tracer in the cradle, then waits for the
-// next tracer (the cradle empty, then a tracer with another serial number) and runs it again,
-// until the controller is cancelled (Ctrl-C) or no more tracers can come. Each tracer starts as
+// A production line's batch: runs the operation on the tracer in the cradle as RunUnattended
+// does (`runTimer` runs the test timer), then waits for the next tracer (the cradle empty, then a
+// tracer with another serial number) and runs it again, until the controller is cancelled
+// (Ctrl-C) or no more tracers can come. A tracer put back is not counted. Each tracer starts as
 // at a fresh start of the program: the frame lead learned from the tracer before is forgotten.
-BatchSummary RunBatch(Controller& controller, const BatchOperation& operation,
+BatchSummary RunBatch(Controller& controller, Operation operation, const TimerRun& runTimer,
                       BatchEvents& events);

@@ -23,6 +23,9 @@ Controller::Controller(const ControllerServices& services)
     station_ = std::make_unique<Station>(services_.clock, *panel_, services_.localTime,
                                          services_.driver, services_.folders,
                                          services_.interfaceProductIdBase);
+    station_->transactions.setPacing(services_.pacing);
+    station_->SystemDecimalSeparator = services_.decimalSeparator;
+    if (!services_.windowOpen) station_->log.setOpenForms({});
     // The cycle installs its tick on the panel it sees; the timer itself calls the controller.
     testCycle_ = std::make_unique<TestCycle>(*station_, services_.random);
     firmwareUpgrade_ = std::make_unique<FirmwareUpgrade>(*station_, *testCycle_);
@@ -74,22 +77,22 @@ void Controller::load() {
 void Controller::unload() {
     // A window closed in the middle of an operation: the operation ends at once.
     if (running_) cancel();
-    station_->link.CloseAll();
+    UnloadWindow(*station_);
 }
 
 void Controller::click(Button button) {
     Station& s = *station_;
     switch (button) {
-        case Button::Close:
+        case Button::Exit:
             exit();
             return;
-        case Button::Stop:
+        case Button::IdentifyTracer:
             run(Operation::Identify, [&s] { return IdentifyTracer(s); });
             return;
         case Button::RestoreComm:
             run(Operation::RestoreComm, [&s] { return RestoreComm(s); });
             return;
-        case Button::USBRefresh:
+        case Button::RefreshUSB:
             run(Operation::RefreshUSB, [this, &s] {
                 RefreshUSB(s);
                 return interfaceOutcome();
@@ -98,7 +101,7 @@ void Controller::click(Button button) {
         case Button::RAMWrite:
             run(Operation::RAMWrite, [&s] { return RAMWrite(s); });
             return;
-        case Button::Test:
+        case Button::TestTracer:
             startTest();
             return;
         case Button::UpgradeFirmware:
@@ -114,13 +117,19 @@ void Controller::exit() {
     panel_->setTimerEnabled(false);
     // The operation still on the stack is reported now: nothing of it runs after Exit.
     if (running_) end(Outcome::Interrupted);
-    station_->link.CloseAll();
-    panel_->endProgram();
+    ExitProgram(*station_);
 }
 
 void Controller::cancel() {
     cancelled_ = true;
     panel_->mute();
+}
+
+void Controller::forgetTracer() { station_->transactions.VT5Mode = false; }
+
+std::optional<std::string> Controller::waitForNextTracer(
+    const std::string& lastSerial, const std::function<void(TracerWait)>& onWait) {
+    return WaitForNextTracer(*station_, lastSerial, onWait, [this] { return cancelled(); });
 }
 
 bool Controller::begin(Operation operation) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "base/Panel.h"
+#include "control/NextTracer.h"
 #include "control/Operation.h"
 #include "link/FtdiDriver.h"
+#include "link/Pacing.h"
 #include "tracer/Outcome.h"
 #include "tracer/StationFolders.h"
 
@@ -10,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class Clock;
@@ -20,7 +23,8 @@ class TestCycle;
 struct Station;
 
 // What a front end gives the controller: its panel, the run's clock and local time, the driver
-// of the interface, and where the station's files are read and written.
+// of the interface, where the station's files are read and written, and how the station is set
+// up before start-up.
 struct ControllerServices {
     Clock& clock;
     Panel& panel;
@@ -33,6 +37,14 @@ struct ControllerServices {
     // Whether the operator asked to interrupt the run (Ctrl-C); looked at by every wait.
     // Empty: nothing interrupts.
     std::function<bool()> interrupted;
+    // How reads end: Pacing=fast in Interface.ini, or --fast.
+    Pacing pacing = Pacing::Standard;
+    // The decimal separator of the system's regional settings (the window) or of the locale (the
+    // command line); start-up hands it to the displays.
+    std::string decimalSeparator = ".";
+    // Whether the operator window is open: the error log names it among the open forms. The
+    // command line has no window.
+    bool windowOpen = true;
 };
 
 // The one place that runs the operations. It owns the station, the test cycle and the firmware
@@ -78,11 +90,22 @@ public:
     // window shows the others disabled).
     bool isEnabled(Button button) const;
 
-    Station& station() { return *station_; }
-    TestCycle& testCycle() { return *testCycle_; }
-    FirmwareUpgrade& firmwareUpgrade() { return *firmwareUpgrade_; }
+    // Between the tracers of a production line: forgets what was learned from the tracer before
+    // (the frame lead it answered), so that the next one starts as at a fresh start.
+    void forgetTracer();
+    // Waits for the next tracer of a production line (see WaitForNextTracer) until the run is
+    // cancelled; returns its serial number, or nothing when cancelled.
+    std::optional<std::string> waitForNextTracer(const std::string& lastSerial,
+                                                 const std::function<void(TracerWait)>& onWait);
 
 private:
+    // The listeners that every front end hangs on the controller work on the station itself.
+    friend class FrontEndListeners;
+    // Tests look inside (tests/support).
+    friend class ControllerProbe;
+
+    Station& station() { return *station_; }
+
     // Runs an operation that ends with its click handler.
     void run(Operation operation, const std::function<Outcome()>& body);
     void startTest();

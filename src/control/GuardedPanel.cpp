@@ -1,9 +1,9 @@
 #include "control/GuardedPanel.h"
 
 namespace {
-constexpr Button kOperationButtons[] = {Button::Stop,       Button::UpgradeFirmware,
-                                        Button::RestoreComm, Button::Test,
-                                        Button::USBRefresh, Button::RAMWrite};
+constexpr Button kOperationButtons[] = {Button::IdentifyTracer, Button::UpgradeFirmware,
+                                        Button::RestoreComm,    Button::TestTracer,
+                                        Button::RefreshUSB,     Button::RAMWrite};
 constexpr TextBox kBoxes[] = {TextBox::SN, TextBox::Status, TextBox::Result};
 }  // namespace
 

@@ -48,7 +48,7 @@ public:
     void endProgram() override { front_.endProgram(); }
 
 private:
-    static bool Guarded(Button button) { return button != Button::Close; }
+    static bool Guarded(Button button) { return button != Button::Exit; }
 
     Panel& front_;
     bool guarding_ = false;

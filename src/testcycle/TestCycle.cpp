@@ -120,7 +120,7 @@ TickActions TestCycle::StepActions(std::int16_t step) {
     return {[this] {
         station_.panel.setTimerEnabled(false);
         EnableButtons(station_.panel, true);
-        station_.panel.setFocus(Button::Test);
+        station_.panel.setFocus(Button::TestTracer);
         return TickFlow::Next;
     }};
 }
@@ -162,7 +162,7 @@ void TestCycle::FailTest() {
     EnableButtons(panel, true);
     panel.setText(TextBox::Result, kFail);
     panel.setResultColour(colours::Red);
-    panel.setFocus(Button::Test);
+    panel.setFocus(Button::TestTracer);
     if (tickRunning_) {
         endedInTick_ = false;
     } else {

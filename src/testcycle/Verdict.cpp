@@ -176,7 +176,7 @@ TickActions VerdictActions(CycleContext& cycle) {
         [r] {
             r.panel.setTimerEnabled(false);
             EnableButtons(r.panel, true);
-            r.panel.setFocus(Button::Test);
+            r.panel.setFocus(Button::TestTracer);
             return TickFlow::Next;
         },
         [r] { Delay(r.station.clock, kAfterPassPause); return TickFlow::Next; },

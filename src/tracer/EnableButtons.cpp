@@ -4,15 +4,15 @@
 
 void EnableButtons(Panel& panel, bool enable) {
     if (enable) {
-        panel.setEnabled(Button::Close, true);
-        panel.setEnabled(Button::Test, true);
-        panel.setEnabled(Button::Stop, true);
+        panel.setEnabled(Button::Exit, true);
+        panel.setEnabled(Button::TestTracer, true);
+        panel.setEnabled(Button::IdentifyTracer, true);
         return;
     }
-    panel.setEnabled(Button::Test, false);
-    panel.setEnabled(Button::Stop, false);
+    panel.setEnabled(Button::TestTracer, false);
+    panel.setEnabled(Button::IdentifyTracer, false);
     panel.setEnabled(Button::RestoreComm, false);
     panel.setEnabled(Button::UpgradeFirmware, false);
-    panel.setEnabled(Button::USBRefresh, false);
-    panel.setEnabled(Button::Close, false);
+    panel.setEnabled(Button::RefreshUSB, false);
+    panel.setEnabled(Button::Exit, false);
 }

@@ -80,10 +80,10 @@ void ShowIdentifyFailure(Station& station) {
     AppendStatus(panel, kCrLf + OnlyVanto + kCrLf);
     AppendStatus(panel, kCrLf + TryRestoreComm1 + kCrLf + TryRestoreComm2);
     panel.setTimerEnabled(false);
-    panel.setEnabled(Button::Close, true);
-    panel.setEnabled(Button::Test, true);
+    panel.setEnabled(Button::Exit, true);
+    panel.setEnabled(Button::TestTracer, true);
     panel.setEnabled(Button::RestoreComm, true);
-    panel.setFocus(Button::Stop);
+    panel.setFocus(Button::IdentifyTracer);
     ShowResult(panel, Fail, colours::Red);
 }
 

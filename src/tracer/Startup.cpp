@@ -44,7 +44,7 @@ void ShowConnected(Station& station) {
     Panel& panel = station.panel;
     panel.setText(TextBox::Status, station.link.DeviceDescription[0] + ConnectedSuffix);
     EnableButtons(panel, true);
-    panel.setEnabled(Button::USBRefresh, false);
+    panel.setEnabled(Button::RefreshUSB, false);
 }
 
 // The status line of an interface that could not be opened: the reason, when the driver told it.
@@ -78,7 +78,7 @@ void FormLoadSteps(Station& station) {
         // Not connected: Refresh USB is the only way on, Exit included among the disabled.
         panel.setText(TextBox::Status, NotConnectedStatus(station.link));
         EnableButtons(panel, false);
-        panel.setEnabled(Button::USBRefresh, true);
+        panel.setEnabled(Button::RefreshUSB, true);
     }
 
     window.ErrLine = 1;

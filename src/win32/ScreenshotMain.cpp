@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     window.panel().driveTimerBy(clock);
     window.load();
     window.show(SW_SHOWNORMAL);
-    window.controller().click(Button::Stop);
+    window.controller().click(Button::IdentifyTracer);
     ::SetForegroundWindow(window.handle());
     // Let the window and its controls draw on the screen.
     RunMessagesFor(0.5);

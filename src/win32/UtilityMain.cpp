@@ -4,17 +4,13 @@
 #include "control/FrontEndListeners.h"
 #include "control/StationFoldersFor.h"
 #include "link/backends/DriverFactory.h"
-#include "link/backends/InterfaceSettings.h"
 #include "platform/FileLocations.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemLocalTime.h"
-#include "tracer/Station.h"
 #include "win32/MessagePump.h"
 #include "win32/ProgramStart.h"
 #include "win32/Win32Clock.h"
 #include "win32/Win32TracerWindow.h"
-
-#include <memory>
 
 #include <windows.h>
 
@@ -27,15 +23,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     const FileLocations files = ProgramFileLocations(ProgramFolder());
 
     ErrorLog log(files.data, localTime);
-    const InterfaceSettings settings =
-        ReadInterfaceSettings(files.settingsFolder(InterfaceSettingsFileName), log);
-    const std::unique_ptr<FtdiDriver> driver = CreateDriver(settings, log);
+    // Without command-line options nothing can stop the driver from being built.
+    const InterfaceDriver installed =
+        ReadInterfaceDriver(files.settingsFolder(InterfaceSettingsFileName), log);
 
-    Win32TracerWindow window(clock, localTime, *driver, StationFoldersFor(files),
-                             settings.productIdBase);
+    Win32TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
+                             installed.settings.productIdBase, installed.settings.pacing);
     FrontEndListeners listeners(window.controller());
     listeners.rememberHexFolder(files.userConfig);
-    window.station().transactions.setPacing(settings.pacing);
     window.load();
     window.show(show);
     return RunMessageLoop();

@@ -3,7 +3,6 @@
 #include "base/NumberFormat.h"
 #include "control/Controller.h"
 #include "platform/win32/WideText.h"
-#include "tracer/Station.h"
 #include "win32/Dpi.h"
 #include "win32/TopWindow.h"
 #include "win32/Win32Panel.h"
@@ -37,7 +36,7 @@ void DeleteFont(HFONT& font) {
 
 Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
                                      const StationFolders& folders,
-                                     std::uint16_t interfaceProductIdBase) {
+                                     std::uint16_t interfaceProductIdBase, Pacing pacing) {
     const std::wstring caption = WideFromUtf8(window::Caption);
     window_ = top_window::Create(this, ClassName, caption.c_str(), WindowStyle, WindowExStyle);
     dpi_ = dpi::ForWindow(window_);
@@ -46,9 +45,11 @@ Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDri
     layOut();
 
     panel_ = std::make_unique<Win32Panel>(handles_);
-    controller_ = std::make_unique<Controller>(ControllerServices{
-        clock, *panel_, localTime, driver, folders, interfaceProductIdBase, {}, {}});
-    controller_->station().SystemDecimalSeparator = LocaleDecimalSeparator();
+    ControllerServices services{clock, *panel_, localTime, driver, folders, interfaceProductIdBase,
+                                {}, {}};
+    services.pacing = pacing;
+    services.decimalSeparator = LocaleDecimalSeparator();
+    controller_ = std::make_unique<Controller>(services);
 }
 
 Win32TracerWindow::~Win32TracerWindow() {
@@ -60,8 +61,6 @@ Win32TracerWindow::~Win32TracerWindow() {
     DeleteFont(boldFont_);
     DeleteFont(barFont_);
 }
-
-Station& Win32TracerWindow::station() { return controller_->station(); }
 
 void Win32TracerWindow::buildControls() {
     handles_.window = window_;

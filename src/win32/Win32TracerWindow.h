@@ -2,6 +2,7 @@
 
 #include "base/Panel.h"
 #include "link/FtdiDriver.h"
+#include "link/Pacing.h"
 #include "tracer/StationFolders.h"
 #include "win32/Win32Controls.h"
 
@@ -16,20 +17,20 @@ class Clock;
 class Controller;
 class LocalTime;
 class Win32Panel;
-struct Station;
 namespace window {
 struct ControlSpec;
 }
 
 // The operator window frmTestVT4 on the Win32 API: the controls of the shared control table,
 // laid out from twips at the monitor's DPI, the caption, a fixed single border without close or
-// maximise box. It creates the controller on the clock, local time and driver it is given and
-// forwards its clicks to it.
+// maximise box. It creates the controller on the clock, local time and driver it is given (with
+// the interface's product IDs and pacing) and forwards its clicks to it.
 class Win32TracerWindow {
 public:
     Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& driver,
                       const StationFolders& folders,
-                      std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE);
+                      std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE,
+                      Pacing pacing = Pacing::Standard);
     ~Win32TracerWindow();
     Win32TracerWindow(const Win32TracerWindow&) = delete;
     Win32TracerWindow& operator=(const Win32TracerWindow&) = delete;
@@ -46,7 +47,6 @@ public:
     HWND control(const std::string& name, int index = 0) const;
     HWND button(Button button) const;
     Controller& controller() { return *controller_; }
-    Station& station();
     Win32Panel& panel() { return *panel_; }
     // The DPI the window is laid out at.
     int dpi() const { return dpi_; }

@@ -44,7 +44,7 @@ struct CradleRig : WindowRig {
     }
 
     std::string identify() {
-        button(Button::Stop)->click();
+        button(Button::IdentifyTracer)->click();
         return panel().text(TextBox::Result);
     }
 

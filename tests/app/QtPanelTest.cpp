@@ -93,16 +93,16 @@ TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
 TEST(QtPanelButtons, EnableAndFocusReachTheButtons) {
     WindowRig rig("");
     rig.window.show();
-    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
-                     Button::USBRefresh, Button::Close, Button::RAMWrite}) {
+    for (Button b : {Button::IdentifyTracer, Button::UpgradeFirmware, Button::RestoreComm,
+                     Button::TestTracer, Button::RefreshUSB, Button::Exit, Button::RAMWrite}) {
         rig.panel().setEnabled(b, false);
         EXPECT_FALSE(rig.button(b)->isEnabled());
         EXPECT_FALSE(rig.panel().isEnabled(b));
         rig.panel().setEnabled(b, true);
         EXPECT_TRUE(rig.panel().isEnabled(b));
     }
-    rig.panel().setFocus(Button::Test);
-    EXPECT_EQ(rig.window.focusWidget(), rig.button(Button::Test));
+    rig.panel().setFocus(Button::TestTracer);
+    EXPECT_EQ(rig.window.focusWidget(), rig.button(Button::TestTracer));
 }
 
 TEST(QtPanelPointer, HourglassIsAStateNotACount) {

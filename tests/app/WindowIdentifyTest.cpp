@@ -14,7 +14,7 @@ TEST(WindowIdentify, HealthyTracerIsIdentifiedOnGreen) {
     rig.window.load();
     rig.window.show();
 
-    rig.button(Button::Stop)->click();
+    rig.button(Button::IdentifyTracer)->click();
 
     EXPECT_EQ(rig.panel().text(TextBox::Result), "SUCCESS");
     EXPECT_EQ(rig.panel().resultColour(), colours::Green);
@@ -31,7 +31,7 @@ TEST(WindowIdentify, SilentTracerFailsAndOffersRestoreCommWhichSucceedsWithTheOt
     WindowRig rig("alt-lead-only");
     rig.window.load();
 
-    rig.button(Button::Stop)->click();
+    rig.button(Button::IdentifyTracer)->click();
     EXPECT_EQ(rig.panel().text(TextBox::Result), "FAIL");
     EXPECT_EQ(rig.panel().resultColour(), colours::Red);
     ASSERT_TRUE(rig.button(Button::RestoreComm)->isEnabled());
@@ -51,7 +51,7 @@ TEST(WindowIdentify, TheBatteryFigureUsesTheSystemsDecimalSeparator) {
     rig.station().SystemDecimalSeparator = ",";
     rig.window.load();
 
-    rig.button(Button::Stop)->click();
+    rig.button(Button::IdentifyTracer)->click();
 
     const QString shown = rig.window.findChild<QPlainTextEdit*>("txtStatus")->toPlainText();
     EXPECT_TRUE(QRegularExpression("\nBattery Remaining: [0-9]+,[0-9] %\n")
@@ -70,13 +70,13 @@ TEST(WindowIdentify, ExitDuringTheWaitsEndsItAtOnce) {
     bool othersEnabled = true;
     rig.clock.schedule(1.0, [&] {
         exitAt = rig.clock.now();
-        othersEnabled = rig.button(Button::Test)->isEnabled() ||
-                        rig.button(Button::Stop)->isEnabled() ||
+        othersEnabled = rig.button(Button::TestTracer)->isEnabled() ||
+                        rig.button(Button::IdentifyTracer)->isEnabled() ||
                         rig.button(Button::RestoreComm)->isEnabled();
-        ASSERT_TRUE(rig.button(Button::Close)->isEnabled());
-        rig.button(Button::Close)->click();
+        ASSERT_TRUE(rig.button(Button::Exit)->isEnabled());
+        rig.button(Button::Exit)->click();
     });
-    rig.button(Button::Stop)->click();
+    rig.button(Button::IdentifyTracer)->click();
     rig.clock.advance(20.0);
 
     ASSERT_GE(exitAt, 0.0);

@@ -152,15 +152,16 @@ TEST(WindowLayout, FramesStayWholeAtFractionalScaleFactors) {
 TEST(WindowLayout, ButtonCaptionsAndTheInvisibleRamWrite) {
     WindowRig rig;
     const std::pair<Button, const char*> captions[] = {
-        {Button::Stop, "Identify Tracer"}, {Button::UpgradeFirmware, "Upgrade Firmware"},
-        {Button::RestoreComm, "Restore Comm"}, {Button::Test, "Test Tracer"},
-        {Button::USBRefresh, "Refresh USB"}, {Button::Close, "Exit"}, {Button::RAMWrite, "RAM Write"},
+        {Button::IdentifyTracer, "Identify Tracer"}, {Button::UpgradeFirmware, "Upgrade Firmware"},
+        {Button::RestoreComm, "Restore Comm"}, {Button::TestTracer, "Test Tracer"},
+        {Button::RefreshUSB, "Refresh USB"}, {Button::Exit, "Exit"},
+        {Button::RAMWrite, "RAM Write"},
     };
     for (const auto& [b, caption] : captions) EXPECT_EQ(rig.button(b)->text(), caption);
 
     rig.window.show();
     EXPECT_FALSE(rig.button(Button::RAMWrite)->isVisible());
-    EXPECT_TRUE(rig.button(Button::Close)->isVisible());
+    EXPECT_TRUE(rig.button(Button::Exit)->isVisible());
 }
 
 TEST(WindowLayout, TextBoxSettings) {

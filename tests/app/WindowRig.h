@@ -7,6 +7,7 @@
 #include "base/VirtualClock.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "support/ControllerProbe.h"
 #include "support/ScriptedModals.h"
 #include "support/WatchedCradle.h"
 #include "support/TempFolder.h"
@@ -29,7 +30,7 @@ struct WindowRig : ScriptedModals {
         window.panel().driveTimerBy(clock);
     }
 
-    Station& station() { return window.station(); }
+    Station& station() { return ControllerProbe(window.controller()).station(); }
     QtPanel& panel() { return window.panel(); }
     QPushButton* button(Button b) { return window.button(b); }
 

@@ -73,7 +73,7 @@ TEST(WindowStartup, LoadRunsOnce) {
 TEST(WindowButtons, EnableButtonsTrueAfterFalseEnablesOnlyItsThree) {
     WindowRig rig;
     rig.window.load();
-    rig.button(Button::USBRefresh)->setEnabled(true);
+    rig.button(Button::RefreshUSB)->setEnabled(true);
 
     EnableButtons(rig.panel(), false);
     for (const auto& [b, on] : EnabledStates(rig)) EXPECT_FALSE(on) << static_cast<int>(b);
@@ -87,11 +87,11 @@ TEST(WindowRefresh, InterfaceNamedVantoIsClosedAndReopenedThroughWriteRecovery) 
     rig.cradle.setDevices({"CALDRIX VANTO USB"});
     rig.window.load();
     EnableButtons(rig.panel(), false);
-    rig.button(Button::USBRefresh)->setEnabled(true);
+    rig.button(Button::RefreshUSB)->setEnabled(true);
     rig.cradle.clearRecord();
     const double start = rig.clock.now();
 
-    rig.button(Button::USBRefresh)->click();
+    rig.button(Button::RefreshUSB)->click();
 
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Open), 1);
@@ -109,10 +109,10 @@ TEST(WindowRefresh, OtherInterfaceStaysOpenAndOnlyItsQueueIsEmptied) {
     rig.cradle.setDevices({"USB Serial Converter"});
     rig.window.load();
     const FT_HANDLE handle = rig.station().link.FtHandle[0];
-    rig.button(Button::USBRefresh)->setEnabled(true);
+    rig.button(Button::RefreshUSB)->setEnabled(true);
     rig.cradle.clearRecord();
 
-    rig.button(Button::USBRefresh)->click();
+    rig.button(Button::RefreshUSB)->click();
 
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 0);
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Open), 0);
@@ -120,7 +120,7 @@ TEST(WindowRefresh, OtherInterfaceStaysOpenAndOnlyItsQueueIsEmptied) {
     EXPECT_GE(rig.cradle.callCount(DriverCall::GetQueueStatus), 1);
     EXPECT_EQ(rig.station().link.FtHandle[0], handle);
     EXPECT_EQ(rig.panel().text(TextBox::Status), "USB Serial Converter Connected.");
-    EXPECT_FALSE(rig.button(Button::USBRefresh)->isEnabled());
+    EXPECT_FALSE(rig.button(Button::RefreshUSB)->isEnabled());
 }
 
 TEST(WindowRefresh, FindingNothingKeepsTheButtonsAndShowsNoBox) {
@@ -128,7 +128,7 @@ TEST(WindowRefresh, FindingNothingKeepsTheButtonsAndShowsNoBox) {
     rig.window.load();
     rig.messages.clear();
 
-    rig.button(Button::USBRefresh)->click();
+    rig.button(Button::RefreshUSB)->click();
 
     EXPECT_EQ(rig.panel().text(TextBox::Status), NoInterfaceStatus);
     EXPECT_EQ(EnabledStates(rig), NotConnected);
@@ -140,7 +140,7 @@ TEST(WindowRefresh, FindsAnInterfacePluggedInAfterStartUp) {
     rig.window.load();
     rig.cradle.setDevices({"Caldrix Cradle"});
 
-    rig.button(Button::USBRefresh)->click();
+    rig.button(Button::RefreshUSB)->click();
 
     EXPECT_TRUE(rig.station().link.PortOpen[0]);
     EXPECT_EQ(rig.panel().text(TextBox::Status), "Caldrix Cradle Connected.");
@@ -152,7 +152,7 @@ TEST(WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {
     rig.window.load();
     rig.cradle.clearRecord();
 
-    rig.button(Button::Close)->click();
+    rig.button(Button::Exit)->click();
 
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(rig.station().link.PortOpen[0]);
@@ -163,10 +163,10 @@ TEST(WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {
 TEST(WindowExit, WithNoOpenDeviceMakesNoDriverCall) {
     WindowRig rig("no-interface");
     rig.window.load();
-    rig.button(Button::Close)->setEnabled(true);
+    rig.button(Button::Exit)->setEnabled(true);
     rig.cradle.clearRecord();
 
-    rig.button(Button::Close)->click();
+    rig.button(Button::Exit)->click();
 
     EXPECT_EQ(rig.cradle.totalCalls(), 0);
     EXPECT_EQ(rig.endCalls, 1);

@@ -12,7 +12,7 @@ TEST(WindowTestTracer, HealthyTracerPassesThroughTheTimerTicks) {
     WindowRig rig("healthy");
     rig.window.load();
 
-    rig.button(Button::Test)->click();
+    rig.button(Button::TestTracer)->click();
     EXPECT_TRUE(rig.window.testTimer()->isActive() || rig.panel().timerEnabled());
     rig.clock.advance(20.0);
 
@@ -20,14 +20,14 @@ TEST(WindowTestTracer, HealthyTracerPassesThroughTheTimerTicks) {
     EXPECT_EQ(rig.panel().resultColour(), colours::Green);
     EXPECT_FALSE(rig.panel().timerEnabled());
     EXPECT_EQ(rig.station().window.TestStep, 11);
-    EXPECT_TRUE(rig.button(Button::Test)->isEnabled());
+    EXPECT_TRUE(rig.button(Button::TestTracer)->isEnabled());
 }
 
 TEST(WindowTestTracer, TracerThatLogsNothingFailsWithItsReason) {
     WindowRig rig("no-logging");
     rig.window.load();
 
-    rig.button(Button::Test)->click();
+    rig.button(Button::TestTracer)->click();
     rig.clock.advance(20.0);
 
     EXPECT_EQ(rig.panel().text(TextBox::Result), "FAIL");

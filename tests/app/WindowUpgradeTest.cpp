@@ -23,7 +23,7 @@ TEST(WindowUpgrade, FileMadeByObjcopyLoadsAndTheFollowUpTestPasses) {
     });
     rig.window.load();
 
-    rig.button(Button::Stop)->click();
+    rig.button(Button::IdentifyTracer)->click();
     ASSERT_TRUE(rig.button(Button::UpgradeFirmware)->isEnabled());
     rig.button(Button::UpgradeFirmware)->click();
 

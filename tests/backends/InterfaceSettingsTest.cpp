@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,65 @@ TEST(DriverFactory, SerialWithConfiguredPortListsOnlyThatPort) {
     char description[256] = {};
     ASSERT_EQ(driver->FT_ListDevicesByIndex(0, description), ft::OK);
     EXPECT_STREQ(description, "Bench cradle");
+}
+
+// The windows take a file that cannot be read as the defaults (its log entry says why); the
+// command line refuses it.
+TEST(ReadInterfaceDriver, AnUnreadableFileMeansTheDefaultsUnlessRefused) {
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "defaults");
+        LogCapture capture;
+        std::filesystem::create_directory(capture.folder.path() / "Interface.ini");
+        InterfaceOverrides overrides;
+        overrides.refuseUnreadableFile = refuse;
+        const InterfaceDriver installed =
+            ReadInterfaceDriver(capture.folder.path(), capture.log, overrides);
+        EXPECT_EQ(installed.settings.fileError, FileReadError::NotRegular);
+        EXPECT_EQ(installed.error, refuse ? InterfaceError::UnreadableFile : InterfaceError::None);
+        EXPECT_EQ(installed.driver != nullptr, !refuse);
+        EXPECT_NE(capture.text().find("Interface.ini"), std::string::npos) << capture.text();
+    }
+}
+
+TEST(ReadInterfaceDriver, OverridesTakeThePlaceOfTheFilesPort) {
+    struct Case {
+        const char* name;
+        std::string file;
+        InterfaceOverrides overrides;
+        InterfaceError error;
+    };
+    const Case cases[] = {
+        {"port and description", "[Interface]\nPort=/dev/file-port\n",
+         {"/dev/does-not-exist-tracer", "Bench cradle"}, InterfaceError::None},
+        {"description of the file's port",
+         "[Interface]\nDriver=serial\nPort=/dev/does-not-exist-tracer\n",
+         {std::nullopt, "Bench cradle"}, InterfaceError::None},
+        {"port on the vendor library", "[Interface]\nDriver=d2xx\n", {"/dev/ttyUSB0", {}},
+         InterfaceError::PortNeedsSerialDriver},
+        {"description without a port", "[Interface]\nDriver=serial\n", {{}, "Bench cradle"},
+         InterfaceError::DescriptionWithoutPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        capture.folder.write("Interface.ini", c.file);
+        const InterfaceDriver installed =
+            ReadInterfaceDriver(capture.folder.path(), capture.log, c.overrides);
+        EXPECT_EQ(installed.error, c.error);
+        if (c.error != InterfaceError::None) {
+            EXPECT_EQ(installed.driver, nullptr);
+            continue;
+        }
+        ASSERT_NE(installed.driver, nullptr);
+        EXPECT_EQ(installed.settings.driver, Driver::Serial);
+        std::uint32_t count = 99;
+        ASSERT_EQ(installed.driver->FT_ListDevicesCount(count), ft::OK);
+        EXPECT_EQ(count, 1u);
+        char description[256] = {};
+        ASSERT_EQ(installed.driver->FT_ListDevicesByIndex(0, description), ft::OK);
+        EXPECT_STREQ(description, "Bench cradle");
+        EXPECT_EQ(installed.settings.port, "/dev/does-not-exist-tracer");
+    }
 }
 
 #ifndef _WIN32

@@ -4,7 +4,7 @@
 #include "base/OleDate.h"
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/qt/SerialPortDriver.h"
 #include "sim/Scenarios.h"
 #include "sim/SimByteStream.h"
 #include "sim/SimCradle.h"

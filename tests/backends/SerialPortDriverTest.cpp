@@ -2,7 +2,7 @@
 #include "support/PtyRig.h"
 #include "support/TempFolder.h"
 
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/qt/SerialPortDriver.h"
 
 #include <gtest/gtest.h>
 

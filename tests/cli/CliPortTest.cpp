@@ -1,5 +1,5 @@
 #include "cli/CliMain.h"
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/qt/SerialPortDriver.h"
 #include "support/PtyRig.h"
 #include "support/ServedTracer.h"
 #include "support/TempFolder.h"

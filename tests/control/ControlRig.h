@@ -5,6 +5,7 @@
 #include "base/VirtualClock.h"
 #include "control/Controller.h"
 #include "sim/Scenarios.h"
+#include "support/ControllerProbe.h"
 #include "support/FakePanel.h"
 #include "support/TempFolder.h"
 #include "support/WatchedCradle.h"
@@ -53,6 +54,7 @@ struct ControlRig {
     }
 
     const OperationReport& last() const { return listener.ended.back(); }
+    Station& station() { return ControllerProbe(controller).station(); }
 
     TempFolder folder;
     VirtualClock clock;

@@ -16,7 +16,7 @@ namespace {
 
 // Identify, then Upgrade Firmware with the whole-upgrade file.
 void StartUpgrade(ControlRig& rig) {
-    rig.controller.click(Button::Stop);
+    rig.controller.click(Button::IdentifyTracer);
     rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
     rig.controller.click(Button::UpgradeFirmware);
 }
@@ -53,13 +53,13 @@ TEST(ControllerReports, IdentifyRestoreAndTestGiveTheirOutcomeAndTheTracersFigur
         Outcome outcome;
         bool answered;  // the tracer's header was read
     } cases[] = {
-        {"healthy", Button::Stop, Operation::Identify, Outcome::Succeeded, true},
-        {"empty-cradle", Button::Stop, Operation::Identify, Outcome::Failed, false},
+        {"healthy", Button::IdentifyTracer, Operation::Identify, Outcome::Succeeded, true},
+        {"empty-cradle", Button::IdentifyTracer, Operation::Identify, Outcome::Failed, false},
         {"alt-lead-only", Button::RestoreComm, Operation::RestoreComm, Outcome::Succeeded, true},
         {"empty-cradle", Button::RestoreComm, Operation::RestoreComm, Outcome::Failed, false},
-        {"humidity", Button::Test, Operation::TestCycle, Outcome::Passed, true},
-        {"no-logging", Button::Test, Operation::TestCycle, Outcome::Failed, true},
-        {"empty-cradle", Button::Test, Operation::TestCycle, Outcome::Failed, false},
+        {"humidity", Button::TestTracer, Operation::TestCycle, Outcome::Passed, true},
+        {"no-logging", Button::TestTracer, Operation::TestCycle, Outcome::Failed, true},
+        {"empty-cradle", Button::TestTracer, Operation::TestCycle, Outcome::Failed, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -75,7 +75,7 @@ TEST(ControllerReports, IdentifyRestoreAndTestGiveTheirOutcomeAndTheTracersFigur
         EXPECT_EQ(r.status, rig.panel.text(TextBox::Status));
         EXPECT_NEAR(r.durationSeconds, rig.clock.now() - start, 0.06);
         EXPECT_GT(r.durationSeconds, 0.0);
-        const TracerInfo& tracer = rig.controller.station().header.Info;
+        const TracerInfo& tracer = rig.station().header.Info;
         if (c.answered) {
             EXPECT_EQ(r.serialNumber, tracer.SerialNumber);
             EXPECT_FALSE(r.serialNumber.empty());
@@ -97,8 +97,8 @@ TEST(ControllerReports, IdentifyRestoreAndTestGiveTheirOutcomeAndTheTracersFigur
 
 TEST(ControllerReports, AnUpgradeEndsWithItsTestRunAndGivesItsFile) {
     ControlRig rig("needs-upgrade");
-    rig.controller.click(Button::Stop);
-    const std::string before = rig.controller.station().header.Info.FirmwareRevision;
+    rig.controller.click(Button::IdentifyTracer);
+    const std::string before = rig.station().header.Info.FirmwareRevision;
     rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
     rig.controller.click(Button::UpgradeFirmware);
     EXPECT_EQ(rig.controller.running(), Operation::Upgrade) << "the test run is part of it";
@@ -113,7 +113,7 @@ TEST(ControllerReports, AnUpgradeEndsWithItsTestRunAndGivesItsFile) {
     EXPECT_EQ(r.blocksTotal, std::optional<long>(401));  // 25,600 bytes and one block past them
     EXPECT_EQ(r.blocksLoaded, std::optional<long>(401));
     EXPECT_TRUE(r.readings);
-    EXPECT_EQ(r.serialNumber, rig.controller.station().header.Info.SerialNumber);
+    EXPECT_EQ(r.serialNumber, rig.station().header.Info.SerialNumber);
     EXPECT_FALSE(r.serialNumber.empty());
 
     // The dialog cancelled: nothing loaded, nothing counted.
@@ -132,26 +132,26 @@ TEST(OneOperationAtATime, NothingStartsWhileIdentifyWaits) {
     std::optional<ButtonStates> during;
     rig.clock.schedule(1.5, [&rig, &during] {
         during = FrontButtons(rig.panel);
-        for (Button b : {Button::Test, Button::Stop, Button::RestoreComm, Button::USBRefresh,
-                         Button::UpgradeFirmware, Button::RAMWrite}) {
+        for (Button b : {Button::TestTracer, Button::IdentifyTracer, Button::RestoreComm,
+                         Button::RefreshUSB, Button::UpgradeFirmware, Button::RAMWrite}) {
             rig.controller.click(b);
         }
         rig.panel.setTimerInterval(100);  // a timer left running would tick in the wait
         rig.panel.setTimerEnabled(true);
     });
-    rig.controller.click(Button::Stop);
+    rig.controller.click(Button::IdentifyTracer);
     rig.panel.setTimerEnabled(false);
 
     ASSERT_TRUE(during);
-    EXPECT_EQ(*during, (ButtonStates{{Button::Stop, false},
+    EXPECT_EQ(*during, (ButtonStates{{Button::IdentifyTracer, false},
                                      {Button::UpgradeFirmware, false},
                                      {Button::RestoreComm, false},
-                                     {Button::Test, false},
-                                     {Button::USBRefresh, false},
-                                     {Button::Close, true}}));
+                                     {Button::TestTracer, false},
+                                     {Button::RefreshUSB, false},
+                                     {Button::Exit, true}}));
     // Only Identify's own frames, exactly as Identify alone sends them.
     ControlRig alone("empty-cradle");
-    alone.controller.click(Button::Stop);
+    alone.controller.click(Button::IdentifyTracer);
     ASSERT_EQ(rig.cradle.writes().size(), alone.cradle.writes().size());
     for (std::size_t i = 0; i < rig.cradle.writes().size(); ++i) {
         EXPECT_EQ(rig.cradle.writes()[i].bytes, alone.cradle.writes()[i].bytes) << i;
@@ -164,26 +164,26 @@ TEST(OneOperationAtATime, NothingStartsWhileIdentifyWaits) {
     EXPECT_EQ(rig.panel.text(TextBox::Result), "FAIL");
     // A failed Identify leaves Exit, Test Tracer, Identify Tracer and Restore Comm enabled, and
     // the focus on Identify Tracer.
-    EXPECT_EQ(FrontButtons(rig.panel), (ButtonStates{{Button::Stop, true},
+    EXPECT_EQ(FrontButtons(rig.panel), (ButtonStates{{Button::IdentifyTracer, true},
                                                     {Button::UpgradeFirmware, false},
                                                     {Button::RestoreComm, true},
-                                                    {Button::Test, true},
-                                                    {Button::USBRefresh, false},
-                                                    {Button::Close, true}}));
-    EXPECT_EQ(rig.panel.focus, Button::Stop);
+                                                    {Button::TestTracer, true},
+                                                    {Button::RefreshUSB, false},
+                                                    {Button::Exit, true}}));
+    EXPECT_EQ(rig.panel.focus, Button::IdentifyTracer);
 }
 
 // From the click on Test Tracer (its first tick comes 1.05 s later) to the end of the cycle, no
 // other operation starts.
 TEST(OneOperationAtATime, NothingStartsBetweenTheTestClickAndTheEndOfTheCycle) {
     ControlRig rig("healthy");
-    rig.controller.click(Button::Test);
-    EXPECT_FALSE(rig.panel.isEnabled(Button::Stop));
-    EXPECT_FALSE(rig.panel.isEnabled(Button::Test));
+    rig.controller.click(Button::TestTracer);
+    EXPECT_FALSE(rig.panel.isEnabled(Button::IdentifyTracer));
+    EXPECT_FALSE(rig.panel.isEnabled(Button::TestTracer));
     rig.clock.advance(0.5);
-    rig.controller.click(Button::Stop);
+    rig.controller.click(Button::IdentifyTracer);
     rig.clock.advance(4.0);
-    rig.controller.click(Button::Stop);
+    rig.controller.click(Button::IdentifyTracer);
     rig.runWhileBusy();
 
     EXPECT_EQ(rig.listener.started,
@@ -191,7 +191,7 @@ TEST(OneOperationAtATime, NothingStartsBetweenTheTestClickAndTheEndOfTheCycle) {
     EXPECT_EQ(rig.last().outcome, Outcome::Passed);
     EXPECT_EQ(rig.panel.text(TextBox::Result), "PASS");
     EXPECT_EQ(FrontButtons(rig.panel), ConnectedIdle);
-    EXPECT_EQ(rig.panel.focus, Button::Test);
+    EXPECT_EQ(rig.panel.focus, Button::TestTracer);
 }
 
 // Exit (or Ctrl-C) in the middle of an operation: the port is closed, nothing more goes on the
@@ -206,18 +206,19 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
         Operation operation;
     } cases[] = {
         {"Identify waiting for a silent tracer", "empty-cradle",
-         [](ControlRig& r) { r.controller.click(Button::Stop); }, 1.0, true, Operation::Identify},
+         [](ControlRig& r) { r.controller.click(Button::IdentifyTracer); }, 1.0, true,
+         Operation::Identify},
         {"Identify asking about the battery", "reset",
          [](ControlRig& r) {
              r.panel.answers = {MsgAnswer::Yes};
-             r.controller.click(Button::Stop);
+             r.controller.click(Button::IdentifyTracer);
          },
          0.3, true, Operation::Identify},
         {"a test cycle counting down", "healthy",
-         [](ControlRig& r) { r.controller.click(Button::Test); }, 4.0, true,
+         [](ControlRig& r) { r.controller.click(Button::TestTracer); }, 4.0, true,
          Operation::TestCycle},
         {"a test cycle, Ctrl-C", "healthy",
-         [](ControlRig& r) { r.controller.click(Button::Test); }, 1.3, false,
+         [](ControlRig& r) { r.controller.click(Button::TestTracer); }, 1.3, false,
          Operation::TestCycle},
         {"an upgrade sending blocks", "needs-upgrade", StartUpgrade, 8.0, true,
          Operation::Upgrade},
@@ -234,7 +235,7 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
             messagesBefore = rig.panel.messages.size();
             statusChangesBefore = rig.panel.textHistory[TextBox::Status].size();
             if (c.exitClick) {
-                rig.controller.click(Button::Close);
+                rig.controller.click(Button::Exit);
             } else {
                 rig.interrupted = true;
             }
@@ -258,7 +259,7 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
 
         // Nothing starts any more.
         const std::size_t reports = rig.listener.ended.size();
-        rig.controller.click(Button::Stop);
+        rig.controller.click(Button::IdentifyTracer);
         rig.clock.advance(10.0);
         EXPECT_EQ(rig.listener.ended.size(), reports);
         EXPECT_EQ(rig.framesFrom(endedAt), 0u);

@@ -12,9 +12,9 @@ void ExpectUsableAfterwards(SimStation& sim, const std::string& label) {
     const std::string result = sim.panel.text(TextBox::Result);
     EXPECT_TRUE(result == "SUCCESS" || result == "FAIL") << label << ": Identify gave '" << result
                                                          << "'";
-    EXPECT_TRUE(sim.panel.isEnabled(Button::Stop)) << label;
-    EXPECT_TRUE(sim.panel.isEnabled(Button::Test)) << label;
-    EXPECT_TRUE(sim.panel.isEnabled(Button::Close)) << label;
+    EXPECT_TRUE(sim.panel.isEnabled(Button::IdentifyTracer)) << label;
+    EXPECT_TRUE(sim.panel.isEnabled(Button::TestTracer)) << label;
+    EXPECT_TRUE(sim.panel.isEnabled(Button::Exit)) << label;
     EXPECT_FALSE(sim.panel.busy) << label;
     EXPECT_FALSE(sim.panel.timerEnabled()) << label;
 }

@@ -20,9 +20,9 @@ const char* const kInvalidTitle = "Error: Invalid File";
 
 // The buttons EnableButtons(True) leaves on.
 void ExpectIdleButtons(const FakePanel& p) {
-    EXPECT_TRUE(p.isEnabled(Button::Test));
-    EXPECT_TRUE(p.isEnabled(Button::Stop));
-    EXPECT_TRUE(p.isEnabled(Button::Close));
+    EXPECT_TRUE(p.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(p.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(p.isEnabled(Button::Exit));
 }
 
 TEST_F(UpgradeFixture, DialogStartsInTheProgramFolderThenAtTheLastChoice) {

@@ -17,9 +17,9 @@ void ExpectFailedState(const SimStation& sim, const std::string& status) {
     EXPECT_EQ(p.text(TextBox::Result), "");
     EXPECT_EQ(p.resultColour(), colours::White);
     EXPECT_TRUE(p.isEnabled(Button::UpgradeFirmware));
-    EXPECT_TRUE(p.isEnabled(Button::Test));
-    EXPECT_TRUE(p.isEnabled(Button::Stop));
-    EXPECT_TRUE(p.isEnabled(Button::Close));
+    EXPECT_TRUE(p.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(p.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(p.isEnabled(Button::Exit));
     EXPECT_FALSE(sim.panel.busy);
     EXPECT_FALSE(sim.station.window.FirmwareLoaded);
     EXPECT_FALSE(sim.panel.timerEnabled());

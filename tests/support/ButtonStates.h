@@ -10,8 +10,8 @@ using ButtonStates = std::map<Button, bool>;
 
 inline ButtonStates ReadButtonStates(const std::function<bool(Button)>& isEnabled) {
     ButtonStates states;
-    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
-                     Button::USBRefresh, Button::Close}) {
+    for (Button b : {Button::IdentifyTracer, Button::UpgradeFirmware, Button::RestoreComm,
+                     Button::TestTracer, Button::RefreshUSB, Button::Exit}) {
         states[b] = isEnabled(b);
     }
     return states;
@@ -19,9 +19,9 @@ inline ButtonStates ReadButtonStates(const std::function<bool(Button)>& isEnable
 
 // Connected and idle: Exit, Test Tracer and Identify Tracer.
 inline const ButtonStates ConnectedIdle{
-    {Button::Stop, true},  {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, true},  {Button::USBRefresh, false},      {Button::Close, true}};
+    {Button::IdentifyTracer, true}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
+    {Button::TestTracer, true},     {Button::RefreshUSB, false},      {Button::Exit, true}};
 // Not connected: only Refresh USB.
 inline const ButtonStates NotConnected{
-    {Button::Stop, false}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::Test, false}, {Button::USBRefresh, true},       {Button::Close, false}};
+    {Button::IdentifyTracer, false}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
+    {Button::TestTracer, false},     {Button::RefreshUSB, true},       {Button::Exit, false}};

@@ -49,8 +49,8 @@ void FakePanel::showProgress(long done, long total, std::optional<long> secondsL
 }
 
 void FakePanel::enableAll(bool enabled) {
-    for (Button b : {Button::Stop, Button::UpgradeFirmware, Button::RestoreComm, Button::Test,
-                     Button::USBRefresh, Button::Close, Button::RAMWrite}) {
+    for (Button b : {Button::IdentifyTracer, Button::UpgradeFirmware, Button::RestoreComm,
+                     Button::TestTracer, Button::RefreshUSB, Button::Exit, Button::RAMWrite}) {
         enabled_[b] = enabled;
     }
 }

@@ -15,9 +15,9 @@ const std::string Looking = "Looking for Tracer to Test...";
 
 // The buttons after EnableButtons(True) (the others as they were) and the focus on Test Tracer.
 void ExpectIdleButtons(const CycleRig& rig) {
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Test));
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Stop));
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Close));
+    EXPECT_TRUE(rig.panel.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(rig.panel.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(rig.panel.isEnabled(Button::Exit));
 }
 
 void ExpectFail(const CycleRig& rig, std::int16_t step) {
@@ -25,7 +25,7 @@ void ExpectFail(const CycleRig& rig, std::int16_t step) {
     EXPECT_EQ(rig.panel.resultColour(), colours::Red);
     EXPECT_FALSE(rig.panel.timerEnabled());
     ExpectIdleButtons(rig);
-    EXPECT_EQ(rig.panel.focus, Button::Test);
+    EXPECT_EQ(rig.panel.focus, Button::TestTracer);
     EXPECT_EQ(rig.station.window.TestStep, step);
     EXPECT_FALSE(rig.station.window.TestPassed);
 }
@@ -60,7 +60,7 @@ TEST(Sequencer, StartArmsTheTimerAndClearsTheBoxes) {
     EXPECT_EQ(rig.panel.ticks, 0);
     rig.clock.advance(0.02);
     EXPECT_EQ(rig.panel.ticks, 1);
-    EXPECT_FALSE(rig.panel.isEnabled(Button::Test));
+    EXPECT_FALSE(rig.panel.isEnabled(Button::TestTracer));
     EXPECT_FALSE(rig.panel.isEnabled(Button::UpgradeFirmware));
 }
 
@@ -322,7 +322,7 @@ TEST(Sequencer, StepOutsideTheCycleStopsTheTimer) {
         EXPECT_EQ(rig.window().ErrLine, 0) << "every tick starts at line 0";
         EXPECT_FALSE(rig.panel.timerEnabled());
         ExpectIdleButtons(rig);
-        EXPECT_EQ(rig.panel.focus, Button::Test);
+        EXPECT_EQ(rig.panel.focus, Button::TestTracer);
         EXPECT_EQ(rig.window().TestStep, step + 1);
         EXPECT_TRUE(rig.cradle.writes().empty());
     }
@@ -380,7 +380,7 @@ TEST(Sequencer, EventsDuringAWaitStartNoSecondTick) {
             ++extraTicks;
             rig.cycle.Tick();
             // The window delivers a click only to an enabled button.
-            if (rig.panel.isEnabled(Button::Test)) rig.cycle.StartClick();
+            if (rig.panel.isEnabled(Button::TestTracer)) rig.cycle.StartClick();
         });
     }
     rig.cycle.StartClick();
@@ -408,7 +408,8 @@ TEST(Sequencer, AClickDuringThePassPauseStartsTheNextCycleAfterTheTick) {
     rig.runThroughStep(9);
     for (double t = rig.clock.now(); t < rig.clock.now() + 5.0; t += 0.01) {
         rig.clock.schedule(t, [&] {
-            if (clicked || rig.result() != "PASS" || !rig.panel.isEnabled(Button::Test)) return;
+            if (clicked || rig.result() != "PASS") return;
+            if (!rig.panel.isEnabled(Button::TestTracer)) return;
             clicked = true;
             stepAtClick = rig.window().TestStep;
             rig.cycle.StartClick();

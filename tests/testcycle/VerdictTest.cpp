@@ -23,10 +23,10 @@ void ExpectPass(CycleRig& rig) {
     EXPECT_EQ(rig.result(), "PASS");
     EXPECT_EQ(rig.panel.resultColour(), colours::Green);
     EXPECT_FALSE(rig.panel.timerEnabled());
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Test));
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Stop));
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Close));
-    EXPECT_EQ(rig.panel.focus, Button::Test);
+    EXPECT_TRUE(rig.panel.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(rig.panel.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(rig.panel.isEnabled(Button::Exit));
+    EXPECT_EQ(rig.panel.focus, Button::TestTracer);
     EXPECT_EQ(rig.window().TestStep, 11);
     EXPECT_TRUE(rig.window().TestPassed);
     EXPECT_EQ(rig.window().ErrLine, 11);
@@ -38,8 +38,8 @@ void ExpectFail(CycleRig& rig) {
     EXPECT_EQ(rig.result(), "FAIL");
     EXPECT_EQ(rig.panel.resultColour(), colours::Red);
     EXPECT_FALSE(rig.panel.timerEnabled());
-    EXPECT_TRUE(rig.panel.isEnabled(Button::Test));
-    EXPECT_EQ(rig.panel.focus, Button::Test);
+    EXPECT_TRUE(rig.panel.isEnabled(Button::TestTracer));
+    EXPECT_EQ(rig.panel.focus, Button::TestTracer);
     EXPECT_EQ(rig.window().TestStep, 10);
     EXPECT_FALSE(rig.window().TestPassed);
     EXPECT_FALSE(rig.panel.busy);

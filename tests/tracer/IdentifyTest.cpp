@@ -85,9 +85,9 @@ TEST(Identify, HealthyTracerShowsSerialBatteryAndRevision) {
         EXPECT_FALSE(s.station.link.NoDeviceMsgShown);
         EXPECT_FALSE(s.panel.isEnabled(Button::RestoreComm));
         EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
-        EXPECT_TRUE(s.panel.isEnabled(Button::Stop));
-        EXPECT_TRUE(s.panel.isEnabled(Button::Test));
-        EXPECT_TRUE(s.panel.isEnabled(Button::Close));
+        EXPECT_TRUE(s.panel.isEnabled(Button::IdentifyTracer));
+        EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
+        EXPECT_TRUE(s.panel.isEnabled(Button::Exit));
         EXPECT_TRUE(s.panel.messages.empty());
         // While it looks, the operator sees that it looks, with the old serial number gone.
         EXPECT_EQ(s.panel.textHistory[TextBox::Status].front(), "Looking for a Tracer ...");
@@ -131,12 +131,12 @@ TEST(Identify, NoTracerFailsAfterTwoReads) {
         EXPECT_EQ(s.panel.text(TextBox::Result), "FAIL");
         EXPECT_EQ(s.panel.resultColour(), colours::Red);
         EXPECT_TRUE(s.panel.isEnabled(Button::RestoreComm));
-        EXPECT_TRUE(s.panel.isEnabled(Button::Test));
-        EXPECT_TRUE(s.panel.isEnabled(Button::Close));
+        EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
+        EXPECT_TRUE(s.panel.isEnabled(Button::Exit));
         EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
-        EXPECT_FALSE(s.panel.isEnabled(Button::USBRefresh));
+        EXPECT_FALSE(s.panel.isEnabled(Button::RefreshUSB));
         ASSERT_TRUE(s.panel.focus.has_value());
-        EXPECT_EQ(*s.panel.focus, Button::Stop);
+        EXPECT_EQ(*s.panel.focus, Button::IdentifyTracer);
         EXPECT_FALSE(s.panel.timerEnabled());
         EXPECT_EQ(s.station.window.SavedSerialNumber, "");
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));

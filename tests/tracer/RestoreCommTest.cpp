@@ -31,10 +31,10 @@ TEST(RestoreComm, AlternativeLeadBringsTheTracerBack) {
     EXPECT_EQ(s.panel.resultColour(), colours::Green);
     EXPECT_FALSE(s.panel.isEnabled(Button::RestoreComm));
     EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
-    EXPECT_FALSE(s.panel.isEnabled(Button::USBRefresh));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Stop));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Test));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Close));
+    EXPECT_FALSE(s.panel.isEnabled(Button::RefreshUSB));
+    EXPECT_TRUE(s.panel.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(s.panel.isEnabled(Button::Exit));
 
     // The header frame went out with the alternative lead, after a lone 0xFF.
     const auto& writes = s.cradle.writes();
@@ -76,9 +76,9 @@ TEST(RestoreComm, SilentTracerLeavesRestoreCommForAnotherAttempt) {
     EXPECT_EQ(s.panel.resultColour(), colours::Red);
     EXPECT_FALSE(s.panel.timerEnabled());
     EXPECT_TRUE(s.panel.isEnabled(Button::RestoreComm));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Stop));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Test));
-    EXPECT_TRUE(s.panel.isEnabled(Button::Close));
+    EXPECT_TRUE(s.panel.isEnabled(Button::IdentifyTracer));
+    EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
+    EXPECT_TRUE(s.panel.isEnabled(Button::Exit));
     EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     // Only the header read's own retry: two frames.

@@ -116,7 +116,7 @@ TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
     sim.cradle.setDevices({"CALDRIX VANTO USB"});
     FormLoad(sim.station);
     sim.panel.enableAll(false);
-    sim.panel.setEnabled(Button::USBRefresh, true);
+    sim.panel.setEnabled(Button::RefreshUSB, true);
     sim.cradle.clearRecord();
     const double start = sim.clock.now();
 

@@ -61,7 +61,7 @@ TEST(Win32CradleWindow, PuttingInATracerChangesWhatIdentifyFinds) {
 
     EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), "empty-cradle");
     EXPECT_EQ(rig.cradleWindow.stateLine(), "In the cradle: empty-cradle.  [plugged in]");
-    rig.click(Button::Stop);
+    rig.click(Button::IdentifyTracer);
     EXPECT_EQ(rig.shown("txtResult"), "FAIL");
 }
 

@@ -31,7 +31,7 @@ TEST(Win32WindowOperations, IdentifyShowsTheSerialNumberAndSuccessOnGreen) {
     rig.window.load();
     EXPECT_EQ(ResultBackground(rig), RGB(255, 255, 255));
 
-    rig.click(Button::Stop);
+    rig.click(Button::IdentifyTracer);
 
     EXPECT_EQ(rig.shown("txtResult"), "SUCCESS");
     EXPECT_EQ(ResultBackground(rig), RGB(0, 255, 0));
@@ -48,21 +48,21 @@ TEST(Win32WindowOperations, TestTracerPassesThroughTheTimersTicks) {
     Win32WindowRig rig;
     rig.window.load();
 
-    rig.click(Button::Test);
+    rig.click(Button::TestTracer);
     EXPECT_TRUE(rig.panel().timerEnabled());
     rig.clock.advance(20.0);
 
     EXPECT_EQ(rig.shown("txtResult"), "PASS");
     EXPECT_EQ(ResultBackground(rig), RGB(0, 255, 0));
     EXPECT_FALSE(rig.panel().timerEnabled());
-    EXPECT_EQ(rig.enabledStates()[Button::Test], true);
+    EXPECT_EQ(rig.enabledStates()[Button::TestTracer], true);
 }
 
 TEST(Win32WindowOperations, AFailedTestIsRedWithItsReason) {
     Win32WindowRig rig("no-logging");
     rig.window.load();
 
-    rig.click(Button::Test);
+    rig.click(Button::TestTracer);
     rig.clock.advance(20.0);
 
     EXPECT_EQ(rig.shown("txtResult"), "FAIL");
@@ -87,7 +87,7 @@ TEST(Win32WindowOperations, UpgradeShowsItsProgressAndTheFollowUpTestPasses) {
         }
     };
     rig.window.load();
-    rig.click(Button::Stop);
+    rig.click(Button::IdentifyTracer);
     ASSERT_TRUE(::IsWindowEnabled(rig.button(Button::UpgradeFirmware)));
 
     rig.click(Button::UpgradeFirmware);

@@ -7,6 +7,7 @@
 #include "sim/Scenarios.h"
 #include "support/ButtonStates.h"
 #include "support/TempFolder.h"
+#include "support/ControllerProbe.h"
 #include "support/ScriptedModals.h"
 #include "support/WatchedCradle.h"
 #include "tracer/Station.h"
@@ -55,7 +56,7 @@ struct Win32WindowRig : ScriptedModals {
         window.panel().driveTimerBy(clock);
     }
 
-    Station& station() { return window.station(); }
+    Station& station() { return ControllerProbe(window.controller()).station(); }
     Win32Panel& panel() { return window.panel(); }
     HWND button(Button b) { return window.button(b); }
     // A click as the mouse gives it: a disabled button ignores it.

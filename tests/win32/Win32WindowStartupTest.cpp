@@ -46,7 +46,7 @@ TEST(Win32WindowButtons, ADisabledButtonIgnoresItsClick) {
     rig.window.load();
     rig.cradle.clearRecord();
 
-    rig.click(Button::Stop);  // disabled while nothing is connected
+    rig.click(Button::IdentifyTracer);  // disabled while nothing is connected
 
     EXPECT_EQ(rig.cradle.totalCalls(), 0);
 }
@@ -56,7 +56,7 @@ TEST(Win32WindowRefresh, FindsAnInterfacePluggedInAfterStartUp) {
     rig.window.load();
     rig.cradle.setDevices({"Caldrix Cradle"});
 
-    rig.click(Button::USBRefresh);
+    rig.click(Button::RefreshUSB);
 
     EXPECT_TRUE(rig.station().link.PortOpen[0]);
     EXPECT_EQ(rig.shown("txtStatus"), "Caldrix Cradle Connected.");
@@ -68,7 +68,7 @@ TEST(Win32WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {
     rig.window.load();
     rig.cradle.clearRecord();
 
-    rig.click(Button::Close);
+    rig.click(Button::Exit);
 
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Close), 1);
     EXPECT_FALSE(rig.station().link.PortOpen[0]);

@@ -19,9 +19,9 @@ TEST(ControlTable, EveryPanelButtonOnceAndEveryNameWithItsIndexOnce) {
             EXPECT_FALSE(spec.button.has_value()) << spec.name;
         }
     }
-    EXPECT_EQ(buttons, (std::set<Button>{Button::Stop, Button::UpgradeFirmware,
-                                         Button::RestoreComm, Button::Test, Button::USBRefresh,
-                                         Button::Close, Button::RAMWrite}));
+    EXPECT_EQ(buttons, (std::set<Button>{Button::IdentifyTracer, Button::UpgradeFirmware,
+                                         Button::RestoreComm, Button::TestTracer,
+                                         Button::RefreshUSB, Button::Exit, Button::RAMWrite}));
 }
 
 TEST(ControlTable, EveryControlLiesInsideTheWindow) {

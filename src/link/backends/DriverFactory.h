@@ -3,7 +3,10 @@
 #include "link/FtdiDriver.h"
 #include "link/backends/InterfaceSettings.h"
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 class ErrorLog;
 
@@ -11,3 +14,32 @@ class ErrorLog;
 // (serial); Auto is d2xx on Windows and serial elsewhere. Never fails: a driver that cannot work
 // (missing library) fails its listings and has logged why.
 std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, ErrorLog& log);
+
+// What a program sets over the settings of "Interface.ini" (the command line's options).
+struct InterfaceOverrides {
+    std::optional<std::string> port;         // this serial device as the only interface
+    std::optional<std::string> description;  // what the listing reports for that port
+    // A file that is there but cannot be read is an error. Otherwise it means the defaults,
+    // after its error-log entry (a missing file always means the defaults).
+    bool refuseUnreadableFile = false;
+};
+
+// Why no driver was built.
+enum class InterfaceError {
+    None,
+    UnreadableFile,          // the file is there but cannot be read (settings.fileError)
+    PortNeedsSerialDriver,   // a port is given, but the file sets Driver=d2xx
+    DescriptionWithoutPort,  // a description is given, but no serial port to describe
+};
+
+// The installation's interface: its settings and the driver built from them.
+struct InterfaceDriver {
+    InterfaceSettings settings;          // as read, with the overrides applied
+    std::unique_ptr<FtdiDriver> driver;  // null when `error` says why none was built
+    InterfaceError error = InterfaceError::None;
+};
+
+// Reads "Interface.ini" from `settingsFolder` (entries about it go to `log`), applies the
+// overrides and builds the driver. The driver writes to `log` for as long as it lives.
+InterfaceDriver ReadInterfaceDriver(const std::filesystem::path& settingsFolder, ErrorLog& log,
+                                    const InterfaceOverrides& overrides = {});

@@ -29,14 +29,24 @@ public:
     FT_STATUS FT_Rescan() override;
     // Why the last open failed, when the system could tell; a new listing forgets it.
     OpenRefusal LastOpenRefusal() const override { return refusal_; }
+    // The modem control lines, each driven by the system's driver through setLine.
+    FT_STATUS FT_SetDtr(FT_HANDLE handle) final { return setLine(handle, ModemLine::Dtr, true); }
+    FT_STATUS FT_ClrDtr(FT_HANDLE handle) final { return setLine(handle, ModemLine::Dtr, false); }
+    FT_STATUS FT_SetRts(FT_HANDLE handle) final { return setLine(handle, ModemLine::Rts, true); }
+    FT_STATUS FT_ClrRts(FT_HANDLE handle) final { return setLine(handle, ModemLine::Rts, false); }
 
 protected:
     // `port` empty: list the system's ports. Otherwise list only `port`, described by
     // `description` (the port's name when that is empty).
     SystemSerialDriver(std::string port, std::string description);
 
+    enum class ModemLine { Dtr, Rts };
+
     // The system's USB serial ports of the chip maker's vendor ID, in any order.
     virtual std::vector<ListedPort> systemPorts() = 0;
+    // Sets (`state` true) or clears one modem control line of an open port; a port without such
+    // lines takes the request silently.
+    virtual FT_STATUS setLine(FT_HANDLE handle, ModemLine line, bool state) = 0;
     // The listed port FT_Open's `index` names (listing first when nothing was listed yet), or
     // nullptr when there is none.
     const ListedPort* listedPort(int index);

@@ -1,4 +1,4 @@
-#include "link/backends/SerialPortDriver.h"
+#include "link/backends/qt/SerialPortDriver.h"
 
 #include "link/backends/UsbSerialPorts.h"
 #include "platform/PortLock.h"
@@ -191,7 +191,8 @@ FT_STATUS SerialPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t fl
     return Outcome(*serial, serial->setFlowControl(control));
 }
 
-FT_STATUS SerialPortDriver::setLine(FT_HANDLE handle, bool dtr, bool state) {
+FT_STATUS SerialPortDriver::setLine(FT_HANDLE handle, ModemLine line, bool state) {
+    const bool dtr = line == ModemLine::Dtr;
     QSerialPort* serial = port(handle);
     if (serial == nullptr) return ft::INVALID_HANDLE;
     serial->clearError();
@@ -202,22 +203,6 @@ FT_STATUS SerialPortDriver::setLine(FT_HANDLE handle, bool dtr, bool state) {
         return ft::OK;
     }
     return Outcome(*serial, ok);
-}
-
-FT_STATUS SerialPortDriver::FT_SetDtr(FT_HANDLE handle) {
-    return setLine(handle, true, true);
-}
-
-FT_STATUS SerialPortDriver::FT_ClrDtr(FT_HANDLE handle) {
-    return setLine(handle, true, false);
-}
-
-FT_STATUS SerialPortDriver::FT_SetRts(FT_HANDLE handle) {
-    return setLine(handle, false, true);
-}
-
-FT_STATUS SerialPortDriver::FT_ClrRts(FT_HANDLE handle) {
-    return setLine(handle, false, false);
 }
 
 FT_STATUS SerialPortDriver::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) {

@@ -30,10 +30,6 @@ public:
                                         std::uint8_t stopBits, std::uint8_t parity) override;
     FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std::uint8_t xon,
                                 std::uint8_t xoff) override;
-    FT_STATUS FT_SetDtr(FT_HANDLE handle) override;
-    FT_STATUS FT_ClrDtr(FT_HANDLE handle) override;
-    FT_STATUS FT_SetRts(FT_HANDLE handle) override;
-    FT_STATUS FT_ClrRts(FT_HANDLE handle) override;
     FT_STATUS FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) override;
     FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
@@ -49,7 +45,7 @@ private:
     std::vector<ListedPort> systemPorts() override;
     // The open port behind a handle this driver gave out, or nullptr.
     OpenPort* port(FT_HANDLE handle) const;
-    FT_STATUS setLine(FT_HANDLE handle, bool dtr, bool state);
+    FT_STATUS setLine(FT_HANDLE handle, ModemLine line, bool state) override;
 
     // Each open port is owned here; its handle is the address of its object.
     std::map<FT_HANDLE, std::unique_ptr<OpenPort>> open_;

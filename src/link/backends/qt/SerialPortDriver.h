@@ -36,10 +36,6 @@ public:
                                         std::uint8_t stopBits, std::uint8_t parity) override;
     FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow, std::uint8_t xon,
                                 std::uint8_t xoff) override;
-    FT_STATUS FT_SetDtr(FT_HANDLE handle) override;
-    FT_STATUS FT_ClrDtr(FT_HANDLE handle) override;
-    FT_STATUS FT_SetRts(FT_HANDLE handle) override;
-    FT_STATUS FT_ClrRts(FT_HANDLE handle) override;
     FT_STATUS FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWaiting) override;
     FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
@@ -54,8 +50,7 @@ private:
     std::vector<ListedPort> systemPorts() override;
     // The open port behind a handle this driver gave out, or nullptr.
     QSerialPort* port(FT_HANDLE handle) const;
-    // Drives one modem control line; a port without such lines takes it silently.
-    FT_STATUS setLine(FT_HANDLE handle, bool dtr, bool state);
+    FT_STATUS setLine(FT_HANDLE handle, ModemLine line, bool state) override;
     // Moves the bytes that have arrived at the port into its receive queue.
     FT_STATUS fetchArrived(QSerialPort& port);
 

@@ -1,6 +1,6 @@
-#include "link/backends/ComPortDriver.h"
+#include "link/backends/win32/ComPortDriver.h"
 
-#include "link/backends/ComPortListing.h"
+#include "link/backends/win32/ComPortListing.h"
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
@@ -209,7 +209,8 @@ FT_STATUS ComPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
     });
 }
 
-FT_STATUS ComPortDriver::setLine(FT_HANDLE handle, bool dtr, bool state) {
+FT_STATUS ComPortDriver::setLine(FT_HANDLE handle, ModemLine line, bool state) {
+    const bool dtr = line == ModemLine::Dtr;
     OpenPort* open = port(handle);
     if (open == nullptr) return ft::INVALID_HANDLE;
     (dtr ? open->dtr : open->rts) = state;
@@ -217,22 +218,6 @@ FT_STATUS ComPortDriver::setLine(FT_HANDLE handle, bool dtr, bool state) {
     if (::EscapeCommFunction(open->file, function)) return ft::OK;
     // A port without modem control lines takes the request silently.
     return Unsupported() ? ft::OK : LastFailure();
-}
-
-FT_STATUS ComPortDriver::FT_SetDtr(FT_HANDLE handle) {
-    return setLine(handle, true, true);
-}
-
-FT_STATUS ComPortDriver::FT_ClrDtr(FT_HANDLE handle) {
-    return setLine(handle, true, false);
-}
-
-FT_STATUS ComPortDriver::FT_SetRts(FT_HANDLE handle) {
-    return setLine(handle, false, true);
-}
-
-FT_STATUS ComPortDriver::FT_ClrRts(FT_HANDLE handle) {
-    return setLine(handle, false, false);
 }
 
 FT_STATUS ComPortDriver::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& status) {

@@ -1,4 +1,4 @@
-#include "link/backends/ComPortListing.h"
+#include "link/backends/win32/ComPortListing.h"
 
 #include "platform/win32/WideText.h"
 
