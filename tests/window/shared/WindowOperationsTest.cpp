@@ -39,6 +39,7 @@ TEST(WindowIdentify, SilentTracerFailsAndOffersRestoreCommWhichSucceedsWithTheOt
     rig->load();
 
     rig->click("cmdStop");
+    EXPECT_EQ(rig->panel().text(TextBox::Result), "FAIL");
     EXPECT_EQ(rig->shown("txtResult"), "FAIL");
     EXPECT_EQ(rig->panel().resultColour(), colours::Red);
     EXPECT_EQ(rig->resultBackground(), colours::Red);
@@ -46,6 +47,7 @@ TEST(WindowIdentify, SilentTracerFailsAndOffersRestoreCommWhichSucceedsWithTheOt
 
     rig->click("cmdRestoreComm");
     EXPECT_EQ(rig->panel().text(TextBox::Status), "Communication restored successfully.");
+    EXPECT_EQ(rig->panel().text(TextBox::Result), "SUCCESS");
     EXPECT_EQ(rig->shown("txtResult"), "SUCCESS");
     EXPECT_FALSE(rig->enabled("cmdRestoreComm"));
 }
