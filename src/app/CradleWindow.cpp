@@ -30,9 +30,10 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     auto* layout = new QVBoxLayout(this);
 
     auto* tracerBox = new QGroupBox(Q(cradle::TracerGroup), this);
+    tracerBox->setObjectName(cradle::control::TracerGroup);
     auto* tracerLayout = new QVBoxLayout(tracerBox);
     scenarios_ = new QListWidget(tracerBox);
-    scenarios_->setObjectName("scenarioList");
+    scenarios_->setObjectName(cradle::control::ScenarioList);
     KeepFrameWhole(scenarios_);
     for (const ScenarioInfo& s : Scenarios()) {
         auto* item = new QListWidgetItem(QString::fromStdString(s.name), scenarios_);
@@ -41,20 +42,21 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
         if (s.name == inCradle_) scenarios_->setCurrentItem(item);
     }
     markInCradle();
-    auto* load = new QPushButton(Q(cradle::PutInCaption), tracerBox);
-    load->setObjectName("loadScenario");
+    auto* putIn = new QPushButton(Q(cradle::PutInCaption), tracerBox);
+    putIn->setObjectName(cradle::control::PutIn);
     tracerLayout->addWidget(scenarios_);
-    tracerLayout->addWidget(load);
+    tracerLayout->addWidget(putIn);
     layout->addWidget(tracerBox);
-    connect(load, &QPushButton::clicked, this, &CradleWindow::loadSelected);
-    connect(scenarios_, &QListWidget::itemDoubleClicked, this, &CradleWindow::loadSelected);
+    connect(putIn, &QPushButton::clicked, this, &CradleWindow::putInSelected);
+    connect(scenarios_, &QListWidget::itemDoubleClicked, this, &CradleWindow::putInSelected);
 
     auto* usbBox = new QGroupBox(Q(cradle::UsbGroup), this);
+    usbBox->setObjectName(cradle::control::UsbGroup);
     auto* usbLayout = new QHBoxLayout(usbBox);
     auto* plug = new QPushButton(Q(cradle::PlugInCaption), usbBox);
-    plug->setObjectName("plug");
+    plug->setObjectName(cradle::control::Plug);
     auto* unplug = new QPushButton(Q(cradle::UnplugCaption), usbBox);
-    unplug->setObjectName("unplug");
+    unplug->setObjectName(cradle::control::Unplug);
     usbLayout->addWidget(plug);
     usbLayout->addWidget(unplug);
     layout->addWidget(usbBox);
@@ -62,28 +64,29 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(unplug, &QPushButton::clicked, this, [this] { setPlugged(false); });
 
     auto* faultBox = new QGroupBox(Q(cradle::FaultGroup), this);
+    faultBox->setObjectName(cradle::control::FaultGroup);
     auto* faultLayout = new QFormLayout(faultBox);
     fault_ = new QComboBox(faultBox);
-    fault_->setObjectName("faultKind");
+    fault_->setObjectName(cradle::control::FaultKind);
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         fault_->addItem(Q(choice.label), static_cast<int>(choice.fault));
     }
     call_ = new QComboBox(faultBox);
-    call_->setObjectName("faultCall");
+    call_->setObjectName(cradle::control::FaultCall);
     for (DriverCall call : kDriverCalls) {
         call_->addItem(DriverCallName(call), static_cast<int>(call));
     }
     count_ = new QSpinBox(faultBox);
-    count_->setObjectName("faultCount");
+    count_->setObjectName(cradle::control::FaultCount);
     count_->setRange(cradle::MinCount, cradle::MaxCount);
     delay_ = new QDoubleSpinBox(faultBox);
-    delay_->setObjectName("faultDelay");
+    delay_->setObjectName(cradle::control::FaultDelay);
     delay_->setRange(cradle::MinDelaySeconds, cradle::MaxDelaySeconds);
     delay_->setSingleStep(cradle::DelayStepSeconds);
     delay_->setValue(cradle::DefaultDelaySeconds);
     delay_->setSuffix(" s");
     auto* arm = new QPushButton(Q(cradle::ArmCaption), faultBox);
-    arm->setObjectName("armFault");
+    arm->setObjectName(cradle::control::ArmFault);
     faultLayout->addRow(Q(cradle::FaultLabel), fault_);
     faultLayout->addRow(Q(cradle::CountLabel), count_);
     faultLayout->addRow(Q(cradle::DelayLabel), delay_);
@@ -93,14 +96,14 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(arm, &QPushButton::clicked, this, &CradleWindow::armFault);
 
     state_ = new QLabel(this);
-    state_->setObjectName("cradleState");
+    state_->setObjectName(cradle::control::StateLine);
     state_->setWordWrap(true);
     layout->addWidget(state_);
 
     showState(cradle::ReadyEvent);
 }
 
-void CradleWindow::loadSelected() {
+void CradleWindow::putInSelected() {
     QListWidgetItem* item = scenarios_->currentItem();
     if (!item) return;
     const std::string name = item->data(Qt::UserRole).toString().toStdString();

@@ -25,7 +25,7 @@ public:
     CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent = nullptr);
 
 private:
-    void loadSelected();
+    void putInSelected();
     void setPlugged(bool plugged);
     void armFault();
     void showState(const std::string& event);

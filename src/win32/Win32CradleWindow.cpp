@@ -18,6 +18,8 @@
 namespace {
 
 const wchar_t* const ClassName = L"TracerVirtualCradle";
+// The names both cradle windows give their controls.
+namespace names = cradle::control;
 constexpr int FirstChildId = 2000;
 constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
@@ -81,8 +83,8 @@ HWND Win32CradleWindow::add(const std::string& name, const wchar_t* className,
 void Win32CradleWindow::buildControls() {
     const DWORD label = SS_LEFT | SS_NOPREFIX;
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-    add("tracerGroup", L"BUTTON", cradle::TracerGroup, BS_GROUPBOX, {8, 6, 292, 246});
-    HWND list = add("scenarios", L"LISTBOX", "",
+    add(names::TracerGroup, L"BUTTON", cradle::TracerGroup, BS_GROUPBOX, {8, 6, 292, 246});
+    HWND list = add(names::ScenarioList, L"LISTBOX", "",
                     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                         LBS_NOINTEGRALHEIGHT,
                     {16, 26, 284, 206}, WS_EX_CLIENTEDGE);
@@ -93,45 +95,45 @@ void Win32CradleWindow::buildControls() {
             ::SendMessageW(list, LB_SETCURSEL, scenarios_.size() - 1, 0);
         }
     }
-    add("putIn", L"BUTTON", cradle::PutInCaption, button, {16, 212, 284, 238});
+    add(names::PutIn, L"BUTTON", cradle::PutInCaption, button, {16, 212, 284, 238});
 
-    add("usbGroup", L"BUTTON", cradle::UsbGroup, BS_GROUPBOX, {8, 250, 292, 298});
-    add("plug", L"BUTTON", cradle::PlugInCaption, button, {16, 266, 148, 290});
-    add("unplug", L"BUTTON", cradle::UnplugCaption, button, {152, 266, 284, 290});
+    add(names::UsbGroup, L"BUTTON", cradle::UsbGroup, BS_GROUPBOX, {8, 250, 292, 298});
+    add(names::Plug, L"BUTTON", cradle::PlugInCaption, button, {16, 266, 148, 290});
+    add(names::Unplug, L"BUTTON", cradle::UnplugCaption, button, {152, 266, 284, 290});
 
-    add("faultGroup", L"BUTTON", cradle::FaultGroup, BS_GROUPBOX, {8, 302, 292, 462});
-    add("faultLabel", L"STATIC", cradle::FaultLabel, label, {16, 322, 92, 342});
-    HWND fault = add("fault", L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+    add(names::FaultGroup, L"BUTTON", cradle::FaultGroup, BS_GROUPBOX, {8, 302, 292, 462});
+    add("faultKindLabel", L"STATIC", cradle::FaultLabel, label, {16, 322, 92, 342});
+    HWND fault = add(names::FaultKind, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                      {96, 318, 284, 518});
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         AddItem(fault, choice.label, static_cast<LPARAM>(choice.fault));
     }
     ::SendMessageW(fault, CB_SETCURSEL, 0, 0);
 
-    add("countLabel", L"STATIC", cradle::CountLabel, label, {16, 350, 92, 370});
-    HWND count = add("count", L"EDIT", std::to_string(cradle::MinCount), WS_TABSTOP | ES_NUMBER,
-                     {96, 346, 180, 368}, WS_EX_CLIENTEDGE);
-    HWND spin = add("countSpin", UPDOWN_CLASSW, "",
+    add("faultCountLabel", L"STATIC", cradle::CountLabel, label, {16, 350, 92, 370});
+    HWND count = add(names::FaultCount, L"EDIT", std::to_string(cradle::MinCount),
+                     WS_TABSTOP | ES_NUMBER, {96, 346, 180, 368}, WS_EX_CLIENTEDGE);
+    HWND spin = add("faultCountSpin", UPDOWN_CLASSW, "",
                     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                     {180, 346, 196, 368});
     ::SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(count), 0);
     ::SendMessageW(spin, UDM_SETRANGE32, cradle::MinCount, cradle::MaxCount);
     ::SendMessageW(spin, UDM_SETPOS32, 0, cradle::MinCount);
 
-    add("delayLabel", L"STATIC", cradle::DelayLabel, label, {16, 378, 92, 398});
-    add("delay", L"EDIT", OneDecimal(cradle::DefaultDelaySeconds), WS_TABSTOP | ES_AUTOHSCROLL,
-        {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
-    add("delayUnit", L"STATIC", "s", label, {186, 378, 200, 398});
+    add("faultDelayLabel", L"STATIC", cradle::DelayLabel, label, {16, 378, 92, 398});
+    add(names::FaultDelay, L"EDIT", OneDecimal(cradle::DefaultDelaySeconds),
+        WS_TABSTOP | ES_AUTOHSCROLL, {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
+    add("faultDelayUnit", L"STATIC", "s", label, {186, 378, 200, 398});
 
-    add("callLabel", L"STATIC", cradle::CallLabel, label, {16, 406, 92, 426});
-    HWND call = add("call", L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+    add("faultCallLabel", L"STATIC", cradle::CallLabel, label, {16, 406, 92, 426});
+    HWND call = add(names::FaultCall, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                     {96, 402, 284, 602});
     for (DriverCall c : kDriverCalls) AddItem(call, DriverCallName(c), static_cast<LPARAM>(c));
     ::SendMessageW(call, CB_SETCURSEL, 0, 0);
-    add("arm", L"BUTTON", cradle::ArmCaption, button, {96, 430, 284, 454});
+    add(names::ArmFault, L"BUTTON", cradle::ArmCaption, button, {96, 430, 284, 454});
 
     // Two lines of its own: a long event wraps inside them and never moves a control.
-    add("state", L"STATIC", "", label, {8, 470, 292, 510});
+    add(names::StateLine, L"STATIC", "", label, {8, 470, 292, 510});
 }
 
 void Win32CradleWindow::applyDpi(int dpi) {
@@ -153,9 +155,9 @@ void Win32CradleWindow::applyDpi(int dpi) {
                      FALSE);
     }
     // The spin box sits again at the right of its edit box.
-    ::SendMessageW(control("countSpin"), UDM_SETBUDDY, reinterpret_cast<WPARAM>(control("count")),
-                   0);
-    ::SendMessageW(control("scenarios"), LB_SETITEMHEIGHT, 0, scale(18));
+    ::SendMessageW(control("faultCountSpin"), UDM_SETBUDDY,
+                   reinterpret_cast<WPARAM>(control(names::FaultCount)), 0);
+    ::SendMessageW(control(names::ScenarioList), LB_SETITEMHEIGHT, 0, scale(18));
     const SIZE outer = dpi::OuterSize(scale(ClientWidth), scale(ClientHeight), WindowStyle,
                                       WindowExStyle, dpi);
     ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
@@ -177,14 +179,14 @@ HWND Win32CradleWindow::control(const std::string& name) const {
 }
 
 void Win32CradleWindow::putInSelected() {
-    const LRESULT index = ::SendMessageW(control("scenarios"), LB_GETCURSEL, 0, 0);
+    const LRESULT index = ::SendMessageW(control(names::ScenarioList), LB_GETCURSEL, 0, 0);
     if (index == LB_ERR || index < 0 || static_cast<std::size_t>(index) >= scenarios_.size()) {
         return;
     }
     const std::string& name = scenarios_[static_cast<std::size_t>(index)];
     const std::string event = cradle::PutIn(cradle_, name, localTime_.now());
     inCradle_ = name;
-    ::InvalidateRect(control("scenarios"), nullptr, TRUE);
+    ::InvalidateRect(control(names::ScenarioList), nullptr, TRUE);
     showState(event);
 }
 
@@ -192,20 +194,20 @@ void Win32CradleWindow::setPlugged(bool plugged) { showState(cradle::SetPlugged(
 
 void Win32CradleWindow::armFault() {
     cradle::FaultRequest request;
-    request.fault = static_cast<cradle::Fault>(SelectedData(control("fault")));
-    request.count = std::atoi(TextOf(control("count")).c_str());
-    std::string delay = TextOf(control("delay"));
+    request.fault = static_cast<cradle::Fault>(SelectedData(control(names::FaultKind)));
+    request.count = std::atoi(TextOf(control(names::FaultCount)).c_str());
+    std::string delay = TextOf(control(names::FaultDelay));
     for (char& c : delay) {
         if (c == ',') c = '.';
     }
     request.delaySeconds = std::strtod(delay.c_str(), nullptr);
-    request.call = static_cast<DriverCall>(SelectedData(control("call")));
+    request.call = static_cast<DriverCall>(SelectedData(control(names::FaultCall)));
     showState(cradle::Arm(cradle_, request));
 }
 
 void Win32CradleWindow::showState(const std::string& event) {
     state_ = cradle::StateLine(cradle_, event);
-    ::SetWindowTextW(control("state"), WideFromUtf8(state_).c_str());
+    ::SetWindowTextW(control(names::StateLine), WideFromUtf8(state_).c_str());
 }
 
 void Win32CradleWindow::drawScenario(const DRAWITEMSTRUCT& item) const {
@@ -231,16 +233,16 @@ LRESULT Win32CradleWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
         case WM_COMMAND: {
             const auto from = reinterpret_cast<HWND>(lParam);
             const WORD code = HIWORD(wParam);
-            if (code == BN_CLICKED && from == control("putIn")) putInSelected();
-            if (code == LBN_DBLCLK && from == control("scenarios")) putInSelected();
-            if (code == BN_CLICKED && from == control("plug")) setPlugged(true);
-            if (code == BN_CLICKED && from == control("unplug")) setPlugged(false);
-            if (code == BN_CLICKED && from == control("arm")) armFault();
+            if (code == BN_CLICKED && from == control(names::PutIn)) putInSelected();
+            if (code == LBN_DBLCLK && from == control(names::ScenarioList)) putInSelected();
+            if (code == BN_CLICKED && from == control(names::Plug)) setPlugged(true);
+            if (code == BN_CLICKED && from == control(names::Unplug)) setPlugged(false);
+            if (code == BN_CLICKED && from == control(names::ArmFault)) armFault();
             return 0;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item && item->hwndItem == control("scenarios")) {
+            if (item && item->hwndItem == control(names::ScenarioList)) {
                 drawScenario(*item);
                 return TRUE;
             }

@@ -24,8 +24,8 @@ public:
     // The scenario the last "Put in cradle" put in (the first scenario at the start).
     const std::string& scenarioInCradle() const { return inCradle_; }
     std::string stateLine() const { return state_; }
-    // A control by its caption's name in the shared texts; for tests: "scenarios", "putIn",
-    // "plug", "unplug", "fault", "count", "delay", "call", "arm", "state".
+    // A control by its name (cradle::control: the names both cradle windows give their
+    // controls), for tests.
     HWND control(const std::string& name) const;
 
     // What the buttons do (also for tests).

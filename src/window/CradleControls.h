@@ -29,6 +29,24 @@ extern const char* const ReadyEvent;
 // The scenario the demo starts with.
 extern const char* const FirstScenario;
 
+// The names of the window's controls, the same in both windows: the Qt window's object names, the
+// names the Win32 window finds its controls by.
+namespace control {
+constexpr const char* TracerGroup = "tracerGroup";
+constexpr const char* ScenarioList = "scenarioList";
+constexpr const char* PutIn = "putIn";
+constexpr const char* UsbGroup = "usbGroup";
+constexpr const char* Plug = "plug";
+constexpr const char* Unplug = "unplug";
+constexpr const char* FaultGroup = "faultGroup";
+constexpr const char* FaultKind = "faultKind";
+constexpr const char* FaultCount = "faultCount";
+constexpr const char* FaultDelay = "faultDelay";
+constexpr const char* FaultCall = "faultCall";
+constexpr const char* ArmFault = "armFault";
+constexpr const char* StateLine = "stateLine";
+}  // namespace control
+
 enum class Fault { Drop, Delay, Garble, Truncate, FailCall, UnplugAfterFrames };
 
 struct FaultChoice {

@@ -1,7 +1,7 @@
 // The demo's "Virtual cradle" window beside the utility's window: every scenario can be put in
 // the cradle, the interface plugged and unplugged, and each kind of fault armed.
 
-#include "WindowRig.h"
+#include "QtWindowRig.h"
 
 #include "app/CradleWindow.h"
 #include "window/CradleControls.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-struct CradleRig : WindowRig {
+struct CradleRig : QtWindowRig {
     CradleRig() : cradleWindow(cradle, localTime) { window.load(); }
 
     template <typename T>
@@ -26,25 +26,25 @@ struct CradleRig : WindowRig {
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    void click(const char* name) { control<QPushButton>(name)->click(); }
+    void clickCradle(const char* name) { control<QPushButton>(name)->click(); }
 
     // Chooses the fault whose caption begins with `kind` and arms it.
     void arm(const QString& kind, int count, const QString& call = QString()) {
-        auto* faults = control<QComboBox>("faultKind");
+        auto* faults = control<QComboBox>(cradle::control::FaultKind);
         int index = -1;
         for (int i = 0; i < faults->count(); ++i) {
             if (faults->itemText(i).startsWith(kind)) index = i;
         }
         ASSERT_GE(index, 0) << kind.toStdString();
         faults->setCurrentIndex(index);
-        control<QSpinBox>("faultCount")->setValue(count);
-        control<QDoubleSpinBox>("faultDelay")->setValue(5.0);
-        if (!call.isEmpty()) control<QComboBox>("faultCall")->setCurrentText(call);
-        click("armFault");
+        control<QSpinBox>(cradle::control::FaultCount)->setValue(count);
+        control<QDoubleSpinBox>(cradle::control::FaultDelay)->setValue(5.0);
+        if (!call.isEmpty()) control<QComboBox>(cradle::control::FaultCall)->setCurrentText(call);
+        clickCradle(cradle::control::ArmFault);
     }
 
     std::string identify() {
-        button(Button::IdentifyTracer)->click();
+        click("cmdStop");
         return panel().text(TextBox::Result);
     }
 
@@ -53,7 +53,7 @@ struct CradleRig : WindowRig {
 
 TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
     CradleRig rig;
-    auto* list = rig.control<QListWidget>("scenarioList");
+    auto* list = rig.control<QListWidget>(cradle::control::ScenarioList);
     std::set<std::string> listed;
     for (int i = 0; i < list->count(); ++i) {
         listed.insert(list->item(i)->data(Qt::UserRole).toString().toStdString());
@@ -75,7 +75,7 @@ TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
 
     for (const char* name : {"empty-cradle", "healthy"}) {
         list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
-        rig.click("loadScenario");
+        rig.clickCradle(cradle::control::PutIn);
         EXPECT_EQ(rig.cradle.tracerPresent(), std::string(name) == "healthy") << name;
         EXPECT_EQ(bold(), std::vector<std::string>{name});
     }
@@ -83,9 +83,9 @@ TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
 
 TEST(CradleWindow, UnplugsAndPlugsTheInterface) {
     CradleRig rig;
-    rig.click("unplug");
+    rig.clickCradle(cradle::control::Unplug);
     EXPECT_FALSE(rig.cradle.plugged());
-    rig.click("plug");
+    rig.clickCradle(cradle::control::Plug);
     EXPECT_TRUE(rig.cradle.plugged());
     EXPECT_EQ(rig.identify(), "SUCCESS");
 }

@@ -2,7 +2,7 @@
 // dialogs answer as the operator does.
 
 #include "ModalHelper.h"
-#include "WindowRig.h"
+#include "QtWindowRig.h"
 
 #include "app/FileDialogSetup.h"
 #include "app/QtClock.h"
@@ -29,8 +29,8 @@ namespace {
 
 // The window with the real message boxes and file dialog (ending the program is still
 // recorded).
-struct RealDialogsRig : WindowRig {
-    RealDialogsRig() : WindowRig("") {
+struct RealDialogsRig : QtWindowRig {
+    RealDialogsRig() : QtWindowRig("") {
         panel().setMessageAnswerer({});
         panel().setFileChooser({});
     }
@@ -39,7 +39,7 @@ struct RealDialogsRig : WindowRig {
 }  // namespace
 
 TEST(QtPanelText, KeepsTheExactTextAndShowsEachCrLfAsOneLineBreak) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     const std::string text = "Tracer Identified.\r\nBattery Remaining: 87.0 %\r\n";
     rig.panel().setText(TextBox::Status, text);
 
@@ -63,7 +63,7 @@ TEST(QtPanelText, RepaintDrawsTheBoxBeforeReturning) {
             return false;
         }
     };
-    WindowRig rig("");
+    QtWindowRig rig("");
     rig.window.show();
     RunQtEventsFor(0.01);
     auto* status = rig.window.findChild<QPlainTextEdit*>("txtStatus");
@@ -77,7 +77,7 @@ TEST(QtPanelText, RepaintDrawsTheBoxBeforeReturning) {
 }
 
 TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     rig.window.show();
     auto* result = rig.window.findChild<QLineEdit*>("txtResult");
     for (Rgb colour : {colours::Green, colours::Red, colours::White}) {
@@ -91,7 +91,7 @@ TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
 }
 
 TEST(QtPanelButtons, EnableAndFocusReachTheButtons) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     rig.window.show();
     for (Button b : {Button::IdentifyTracer, Button::UpgradeFirmware, Button::RestoreComm,
                      Button::TestTracer, Button::RefreshUSB, Button::Exit, Button::RAMWrite}) {
@@ -106,7 +106,7 @@ TEST(QtPanelButtons, EnableAndFocusReachTheButtons) {
 }
 
 TEST(QtPanelPointer, HourglassIsAStateNotACount) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     rig.panel().setBusyPointer(true);
     rig.panel().setBusyPointer(true);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -117,14 +117,14 @@ TEST(QtPanelPointer, HourglassIsAStateNotACount) {
 
 TEST(QtPanelPointer, DestroyingTheWindowWhileBusyRestoresThePointer) {
     {
-        WindowRig rig("");
+        QtWindowRig rig("");
         rig.panel().setBusyPointer(true);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(QtPanelProgress, BarFollowsTheTransferAndHidesAtTotalZero) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     rig.window.show();
     auto* bar = rig.window.findChild<QProgressBar*>();
     rig.panel().showProgress(3, 10);
@@ -283,7 +283,7 @@ TEST(QtPanelDeathTest, EndingTheProgramEndsTheProcess) {
 }
 
 TEST(QtPanelTimer, VirtualTicksFollowTheIntervalAndNeverOverlap) {
-    WindowRig rig("");
+    QtWindowRig rig("");
     int ticks = 0, depth = 0, deepest = 0;
     rig.panel().setTimerHandler([&] {
         ++ticks;

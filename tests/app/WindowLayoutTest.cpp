@@ -1,6 +1,6 @@
 // The window as built: caption, border, geometry, controls and their settings.
 
-#include "WindowRig.h"
+#include "QtWindowRig.h"
 
 #include <QImage>
 #include <QLabel>
@@ -74,7 +74,7 @@ bool LineShows(const QImage& scaled, qreal scale, const Edge& e, QRgb line) {
 }  // namespace
 
 TEST(WindowLayout, CaptionBorderAndPlace) {
-    WindowRig rig;
+    QtWindowRig rig;
     TracerWindow& w = rig.window;
 
     EXPECT_EQ(w.windowTitle().toStdString(), "Halvorn  -  VANTO Tracer Firmware Upgrade Utility");
@@ -93,7 +93,7 @@ TEST(WindowLayout, CaptionBorderAndPlace) {
 }
 
 TEST(WindowLayout, ControlsStandWhereTheReferenceLayoutPutsThem) {
-    WindowRig rig;
+    QtWindowRig rig;
     const Placed table[] = {
         {"txtSN", 240, 480, 3495, 360},          {"txtResult", 5520, 480, 2655, 375},
         {"txtStatus", 240, 1200, 7935, 3135},    {"cmdStop", 240, 4560, 2325, 615},
@@ -127,7 +127,7 @@ TEST(WindowLayout, ControlsStandWhereTheReferenceLayoutPutsThem) {
 }
 
 TEST(WindowLayout, FramesStayWholeAtFractionalScaleFactors) {
-    WindowRig rig;
+    QtWindowRig rig;
     rig.window.load();
     rig.window.show();
     const char* const framed[] = {"txtSN", "txtStatus", "txtResult", "cmdStop",
@@ -150,7 +150,7 @@ TEST(WindowLayout, FramesStayWholeAtFractionalScaleFactors) {
 }
 
 TEST(WindowLayout, ButtonCaptionsAndTheInvisibleRamWrite) {
-    WindowRig rig;
+    QtWindowRig rig;
     const std::pair<Button, const char*> captions[] = {
         {Button::IdentifyTracer, "Identify Tracer"}, {Button::UpgradeFirmware, "Upgrade Firmware"},
         {Button::RestoreComm, "Restore Comm"}, {Button::TestTracer, "Test Tracer"},
@@ -165,7 +165,7 @@ TEST(WindowLayout, ButtonCaptionsAndTheInvisibleRamWrite) {
 }
 
 TEST(WindowLayout, TextBoxSettings) {
-    WindowRig rig;
+    QtWindowRig rig;
     auto* sn = rig.window.findChild<QPlainTextEdit*>("txtSN");
     auto* status = rig.window.findChild<QPlainTextEdit*>("txtStatus");
     auto* result = rig.window.findChild<QLineEdit*>("txtResult");
@@ -179,7 +179,7 @@ TEST(WindowLayout, TextBoxSettings) {
 }
 
 TEST(WindowLayout, TestTimerIsCreatedDisabledWithIntervalAndTag) {
-    WindowRig rig;
+    QtWindowRig rig;
     QTimer* timer = rig.window.findChild<QTimer*>("tmrTest");
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());

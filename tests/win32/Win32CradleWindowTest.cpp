@@ -14,12 +14,11 @@ namespace {
 
 struct CradleRig : Win32WindowRig {
     CradleRig() : Win32WindowRig("healthy"), cradleWindow(cradle, localTime) {}
-    using Win32WindowRig::click;
-    void click(const char* name) {
+    void clickCradle(const char* name) {
         ::SendMessageW(cradleWindow.control(name), BM_CLICK, 0, 0);
     }
     void select(const std::string& scenario) {
-        HWND list = cradleWindow.control("scenarios");
+        HWND list = cradleWindow.control(cradle::control::ScenarioList);
         const LRESULT index = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                              reinterpret_cast<LPARAM>(WideFromUtf8(scenario).c_str()));
         ASSERT_NE(index, LB_ERR) << scenario;
@@ -45,45 +44,46 @@ TEST(Win32CradleWindow, StartsWithTheFirstScenarioChosenAndReady) {
     CradleRig rig;
     EXPECT_EQ(ShownText(rig.cradleWindow.handle()), "Virtual cradle");
     EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), cradle::FirstScenario);
-    HWND list = rig.cradleWindow.control("scenarios");
+    HWND list = rig.cradleWindow.control(cradle::control::ScenarioList);
     EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0),
               ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(L"healthy")));
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Ready.  [plugged in]");
-    EXPECT_EQ(ShownText(rig.cradleWindow.control("state")), "Ready.  [plugged in]");
+    EXPECT_EQ(ShownText(rig.cradleWindow.control(cradle::control::StateLine)),
+              "Ready.  [plugged in]");
 }
 
 TEST(Win32CradleWindow, PuttingInATracerChangesWhatIdentifyFinds) {
     CradleRig rig;
     rig.window.load();
     rig.select("empty-cradle");
-    rig.click("putIn");
+    rig.clickCradle(cradle::control::PutIn);
 
     EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), "empty-cradle");
     EXPECT_EQ(rig.cradleWindow.stateLine(), "In the cradle: empty-cradle.  [plugged in]");
-    rig.click(Button::IdentifyTracer);
+    rig.click("cmdStop");
     EXPECT_EQ(rig.shown("txtResult"), "FAIL");
 }
 
 TEST(Win32CradleWindow, PlugsAndUnplugsTheInterface) {
     CradleRig rig;
-    rig.click("unplug");
+    rig.clickCradle(cradle::control::Unplug);
     EXPECT_FALSE(rig.cradle.plugged());
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface unplugged.  [unplugged]");
-    rig.click("plug");
+    rig.clickCradle(cradle::control::Plug);
     EXPECT_TRUE(rig.cradle.plugged());
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface plugged in.  [plugged in]");
 }
 
 TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
     CradleRig rig;
-    HWND fault = rig.cradleWindow.control("fault");
+    HWND fault = rig.cradleWindow.control(cradle::control::FaultKind);
     ::SendMessageW(fault, CB_SETCURSEL, 4, 0);  // fail the next driver calls
-    ::SetWindowTextW(rig.cradleWindow.control("count"), L"3");
-    HWND call = rig.cradleWindow.control("call");
+    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::FaultCount), L"3");
+    HWND call = rig.cradleWindow.control(cradle::control::FaultCall);
     ::SendMessageW(call, CB_SETCURSEL, 1, 0);
 
-    rig.click("arm");
+    rig.clickCradle(cradle::control::ArmFault);
 
     EXPECT_EQ(rig.cradleWindow.stateLine(),
               std::string("Armed: ") + DriverCallName(kDriverCalls[1]) +
@@ -93,12 +93,12 @@ TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
 TEST(Win32CradleWindow, ALongStateLineNeverMovesTheControls) {
     CradleRig rig;
     const auto before = rig.places();
-    ::SendMessageW(rig.cradleWindow.control("fault"), CB_SETCURSEL, 5, 0);
-    ::SetWindowTextW(rig.cradleWindow.control("count"), L"1000");
-    rig.click("arm");
-    rig.click("unplug");
+    ::SendMessageW(rig.cradleWindow.control(cradle::control::FaultKind), CB_SETCURSEL, 5, 0);
+    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::FaultCount), L"1000");
+    rig.clickCradle(cradle::control::ArmFault);
+    rig.clickCradle(cradle::control::Unplug);
     rig.select("corrupt-header-no-backup");
-    rig.click("putIn");
+    rig.clickCradle(cradle::control::PutIn);
 
     const auto after = rig.places();
     ASSERT_EQ(after.size(), before.size());

@@ -98,7 +98,7 @@ TEST(Win32Dialogs, TheBatteryQuestionsAnswerDecidesTheReset) {
         rig.cradle.clearRecord();
         DialogHand hand(L"Battery Change Inquiry", [answer](HWND box) { Press(box, answer); });
 
-        rig.click(Button::IdentifyTracer);
+        rig.click("cmdStop");
 
         ASSERT_TRUE(hand.found());
         EXPECT_EQ(hand.texts().size(), 1u);

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "base/LocalTime.h"
-#include "base/OleDate.h"
-#include "base/VirtualClock.h"
+#include "window/WindowRig.h"
+
 #include "platform/win32/WideText.h"
-#include "sim/Scenarios.h"
-#include "support/ButtonStates.h"
-#include "support/TempFolder.h"
-#include "support/ControllerProbe.h"
-#include "support/ScriptedModals.h"
-#include "support/WatchedCradle.h"
-#include "tracer/Station.h"
 #include "win32/Win32Panel.h"
 #include "win32/Win32TracerWindow.h"
 
 #include <string>
-#include <vector>
+
+#include <gtest/gtest.h>
 
 #include <windows.h>
 
@@ -41,33 +34,60 @@ inline RECT PlaceInParent(HWND control) {
 }
 
 // The Win32 window on the simulated cradle in virtual time, not shown (Wine waits on the display
-// for each shown window that goes away: seconds per test). Message boxes
-// are recorded and answered from a script instead of being shown (a test clears the answerer to
-// see the system's own); ending the program is recorded; closing the window does not end the
-// test program's message loop.
-struct Win32WindowRig : ScriptedModals {
+// for each shown window that goes away: seconds per test). A test clears the message answerer
+// to see the system's own message boxes; closing the window does not end the test program's
+// message loop.
+struct Win32WindowRig : WindowRig {
     explicit Win32WindowRig(const std::string& scenario = "healthy")
-        : localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0})),
-          cradle(clock),
-          window(clock, localTime, cradle, folder.path()) {
-        if (!scenario.empty()) LoadScenario(cradle, scenario, localTime.now());
+        : WindowRig(scenario), window(clock, localTime, cradle, folder.path()) {
         window.setQuitOnClose(false);
-        attachTo(window.panel());
-        window.panel().driveTimerBy(clock);
+        attach(window.panel());
     }
 
-    Station& station() { return ControllerProbe(window.controller()).station(); }
-    Win32Panel& panel() { return window.panel(); }
-    HWND button(Button b) { return window.button(b); }
-    // A click as the mouse gives it: a disabled button ignores it.
-    void click(Button b) { ::SendMessageW(window.button(b), BM_CLICK, 0, 0); }
-    std::string shown(const char* name) { return ShownText(window.control(name)); }
-    ButtonStates enabledStates() {
-        return ReadButtonStates([this](Button b) { return ::IsWindowEnabled(button(b)) != FALSE; });
+    void load() override { window.load(); }
+    // BM_CLICK as the mouse gives it: a disabled button ignores it.
+    void click(const std::string& control) override {
+        ::SendMessageW(find(control), BM_CLICK, 0, 0);
     }
-    TempFolder folder;
-    VirtualClock clock;
-    ClockLocalTime localTime;
-    WatchedCradle cradle;
+    bool enabled(const std::string& control) override {
+        return ::IsWindowEnabled(find(control)) != FALSE;
+    }
+    std::string shown(const std::string& control) override { return ShownText(find(control)); }
+    int shownLines(const std::string& control) override {
+        return static_cast<int>(::SendMessageW(find(control), EM_GETLINECOUNT, 0, 0));
+    }
+    // The colour the window gives the result box's background, as the box asks for it.
+    Rgb resultBackground() override {
+        HWND box = find("txtResult");
+        HDC dc = ::GetDC(box);
+        const auto brush = reinterpret_cast<HBRUSH>(::SendMessageW(
+            window.handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+            reinterpret_cast<LPARAM>(box)));
+        const COLORREF text = ::GetBkColor(dc);
+        ::ReleaseDC(box, dc);
+        LOGBRUSH fill{};
+        ::GetObjectW(brush, sizeof fill, &fill);
+        EXPECT_EQ(fill.lbColor, text) << "the brush and the text's background differ";
+        return Rgb{GetRValue(fill.lbColor), GetGValue(fill.lbColor), GetBValue(fill.lbColor)};
+    }
+    bool progressShown() override { return SetVisible(find("progressUpload")); }
+    std::string progressText() override { return panel().progressText(); }
+    bool busyPointerShown() override { return panel().busy(); }
+    bool closeWindow() override {
+        ::SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+        return window.handle() == nullptr;
+    }
+    Win32Panel& panel() override { return window.panel(); }
+    Controller& controller() override { return window.controller(); }
+
+    HWND button(Button b) { return window.button(b); }
+
+    // The window's control of that name; the test fails when there is none.
+    HWND find(const std::string& name) {
+        HWND found = window.control(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
     Win32TracerWindow window;
 };
