@@ -1,7 +1,7 @@
 #include "firmware/LoadMode.h"
 
-#include "firmware/FirmwareFrames.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 namespace {
 std::int16_t SendLoadMode(Station& station, std::uint8_t parameter) {
@@ -13,9 +13,9 @@ std::int16_t SendLoadMode(Station& station, std::uint8_t parameter) {
 }  // namespace
 
 std::int16_t PrepareFirmwareLoad(Station& station) {
-    return SendLoadMode(station, firmware_frames::LoadModeEnter);
+    return SendLoadMode(station, wire::kLoadModeEnter);
 }
 
 std::int16_t FinishFirmwareLoad(Station& station) {
-    return SendLoadMode(station, firmware_frames::LoadModeLeave);
+    return SendLoadMode(station, wire::kLoadModeLeave);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Delay.h"
+#include "link/WireBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,6 @@
 #include <exception>
 
 namespace {
-constexpr std::uint8_t LoneLeadByte = 0xFF;
-// Bytes the cradle sends at the end of its echo of a frame.
-constexpr std::uint8_t EchoEndH = 0x48;  // 'H'
-constexpr std::uint8_t EchoEndV = 0x56;  // 'V'
-
 constexpr float PurgePoll = 0.02f;        // between receive-queue polls while emptying it
 constexpr double PurgeGiveUp = 2.0;       // a queue that cannot be emptied in 2 s fails the attempt
 constexpr float LeadBytePause = 0.02f;    // after the lone 0xFF
@@ -77,7 +73,7 @@ bool D2XX::writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool 
         if (buf_.TxLen == 0) return true;
 
         if (leadByte) {
-            const std::uint8_t lead = LoneLeadByte;
+            const std::uint8_t lead = wire::kLeadByte;
             std::uint32_t written = 0;
             storeStatus(driver_.FT_Write(handle, &lead, 1, written));
             if (FtStatus != 0) ok = false;
@@ -191,13 +187,13 @@ std::int16_t D2XX::readResponseSteps(int index, float timeOut, bool skipEcho, bo
             if (skipEcho) {
                 // Everything up to and including the first "HV" is the cradle's echo.
                 if (markSeen) {
-                    if (b == EchoEndV) {
+                    if (b == wire::kEchoEndV) {
                         skipEcho = false;
                     } else {
                         markSeen = false;
                     }
                 }
-                if (b == EchoEndH) markSeen = true;
+                if (b == wire::kEchoEndH) markSeen = true;
             } else {
                 ++buf_.RxLen;
             }

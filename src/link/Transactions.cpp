@@ -3,32 +3,27 @@
 #include "base/Delay.h"
 #include "base/ErrorLog.h"
 #include "link/D2XX.h"
+#include "link/WireBytes.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
 namespace {
-constexpr std::uint8_t AlternativeLead = 0x55;  // 'U'
 constexpr float LineSettle = 0.02f;             // after the control lines were changed
 constexpr float AnswerWait = 0.05f;             // between the write and the read
 constexpr float AnswerTimeOut = 1.0f;
 constexpr std::int64_t PayloadOffset = 6;       // acknowledgements sum the frame from here
-constexpr std::int32_t ChecksumBytes = 2;
-
-// The three bytes with which a tracer asks for the alternative lead.
-constexpr std::uint8_t ModeMarker[] = {'V', 'T', '5'};
-constexpr std::int32_t ModeMarkerLength = 3;
 
 // Whether the first `count` bytes of RxBuf are the start of the mode marker (all of it at 3).
 bool StartsModeMarker(const FrameBuffers& buf, std::int32_t count) {
-    return count >= 0 && count <= ModeMarkerLength &&
+    return count >= 0 && count <= wire::kModeMarkerLength &&
            buf.RxBuf.size() >= static_cast<std::size_t>(count) &&
-           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, ModeMarker);
+           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, wire::kModeMarker);
 }
 
 bool IsModeMarker(const FrameBuffers& buf) {
-    return buf.RxLen == ModeMarkerLength && StartsModeMarker(buf, ModeMarkerLength);
+    return buf.RxLen == wire::kModeMarkerLength && StartsModeMarker(buf, wire::kModeMarkerLength);
 }
 
 const char* const LogModule = "Utilities";
@@ -58,7 +53,7 @@ AnswerComplete Transactions::pacedAnswer(std::int64_t length, bool markerPossibl
         if (markerPossible && StartsModeMarker(buf, count)) {
             // Still possibly the marker: not over before its third byte, and then only when no
             // longer answer could begin with these three bytes.
-            return count == ModeMarkerLength && length <= ModeMarkerLength;
+            return count == wire::kModeMarkerLength && length <= wire::kModeMarkerLength;
         }
         return length > 0 && count == length;
     };
@@ -75,7 +70,8 @@ void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status
 namespace {
 // The bytes of a whole answer: E data bytes and the checksum, or the acknowledgement.
 std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
-    return dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
+    return dataAnswer ? static_cast<std::int64_t>(expected) + wire::kChecksumBytes
+                      : wire::kChecksumBytes;
 }
 
 // Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
@@ -83,7 +79,7 @@ std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
 std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
     const std::int64_t wanted = AnswerLength(dataAnswer, expected);
     if (buf.RxLen != wanted) return command_status::BadAnswer;
-    if (buf.RxLen < ChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
+    if (buf.RxLen < wire::kChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
         return command_status::DriverFailed;
     }
     if (!dataAnswer && (buf.TxLen < 0 || static_cast<std::size_t>(buf.TxLen) > buf.TxBuf.size())) {
@@ -92,12 +88,24 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
     const auto low = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 2)];
     const auto high = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 1)];
     const std::uint16_t received = static_cast<std::uint16_t>(low + 256 * high);
-    buf.RxLen -= ChecksumBytes;
+    buf.RxLen -= wire::kChecksumBytes;
     const std::uint16_t computed = dataAnswer ? Checksum(buf.RxBuf, 0, buf.RxLen)
                                               : Checksum(buf.TxBuf, PayloadOffset, buf.TxLen);
     return computed == received ? command_status::Ok : command_status::BadAnswer;
 }
 }  // namespace
+
+bool Transactions::WriteCommandFrame() {
+    // A failed write shows up as a missing answer.
+    if (!VT5Mode) {
+        link_.WriteFrame(0, true, true, false);
+        return true;
+    }
+    if (buf_.TxBuf.empty()) return false;
+    buf_.TxBuf[0] = wire::kAlternativeLead;
+    link_.WriteFrame(0, true, true, true);
+    return true;
+}
 
 std::int16_t Transactions::SendCommand(bool dataAnswer) {
     const std::int16_t status = sendCommandSteps(dataAnswer);
@@ -125,14 +133,7 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
         }
 
         for (;;) {
-            // A failed write shows up as a missing answer.
-            if (VT5Mode) {
-                if (buf_.TxBuf.empty()) return command_status::DriverFailed;
-                buf_.TxBuf[0] = AlternativeLead;
-                link_.WriteFrame(0, true, true, true);
-            } else {
-                link_.WriteFrame(0, true, true, false);
-            }
+            if (!WriteCommandFrame()) return command_status::DriverFailed;
             Delay(clock_, AnswerWait);
 
             const std::int16_t read =

@@ -41,6 +41,12 @@ public:
     std::int16_t SendCommand(bool dataAnswer);
     std::int16_t SendCommandLine(bool dataAnswer, bool lineState);
 
+    // Writes the command frame in TxBuf: the receive queue emptied first and the echo purged;
+    // with VT5Mode the lone lead byte first and the alternative lead in place of the frame's
+    // first byte. False, with nothing written, when VT5Mode finds no frame to lead. Whether the
+    // write itself went through shows in the answer that follows.
+    bool WriteCommandFrame();
+
     // The configured pacing (standard until set).
     void setPacing(Pacing pacing) { pacing_ = pacing; }
     Pacing pacing() const { return pacing_; }

@@ -2,8 +2,8 @@
 
 #include "base/Delay.h"
 #include "testcycle/Decoding.h"
-#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,7 +34,7 @@ void SizeArrays(TracerHeader& header) {
 }
 
 void SendLogRequest(Station& station, std::int32_t byteCount) {
-    BuildReadFrame(station, kLogAddress, byteCount);
+    BuildReadFrame(station.buffers, station.codecs, kLogAddress, byteCount);
     station.buffers.RxLen = byteCount;
     station.transactions.SendCommand(true);
 }

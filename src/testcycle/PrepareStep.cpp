@@ -4,7 +4,7 @@
 
 #include "base/Delay.h"
 #include "base/Panel.h"
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "tracer/BatteryReset.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"

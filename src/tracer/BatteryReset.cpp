@@ -5,6 +5,7 @@
 #include "base/Panel.h"
 #include "tracer/HeaderLayout.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <exception>
 #include <string>
@@ -17,27 +18,10 @@ const std::string BatteryQuestionTitle = "Battery Change Inquiry";
 const std::string BatteryQuestionStart = "Tracer ";
 const std::string BatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
 
-constexpr std::uint8_t LeadByte = 0xFF;
-constexpr std::uint8_t FrameStart = 0x21;      // '!'
-constexpr std::uint8_t WriteCommand = 0x57;    // 'W'
-constexpr std::int32_t WriteHeaderLength = 6;  // lead, start, command, length, address
 constexpr std::int32_t DateBytes = 8;
 constexpr std::int32_t AcknowledgementBytes = 2;
 constexpr float RetryWait = 1.5f;
 
-
-// Lays out a 'W' frame for `dataBytes` bytes at `address`; the caller fills the data.
-void BuildWriteFrame(Station& station, std::int32_t address, std::int32_t dataBytes) {
-    FrameBuffers& buf = station.buffers;
-    const std::int32_t length = WriteHeaderLength + dataBytes;
-    buf.resetTx(static_cast<std::size_t>(length));
-    buf.TxBuf[0] = LeadByte;
-    buf.TxBuf[1] = FrameStart;
-    buf.TxBuf[2] = WriteCommand;
-    buf.TxBuf[3] = static_cast<std::uint8_t>(length - 1);
-    station.codecs.LtoBA(4, address, 2);
-    buf.TxLen = length;
-}
 
 // Sends the frame in TxBuf and waits for its acknowledgement, once more after a pause when it
 // does not come. True when the tracer acknowledged.
@@ -55,15 +39,16 @@ bool SendWrite(Station& station) {
 
 std::int16_t ResetSteps(Station& station) {
     // The battery date: the moment the frame is built.
-    BuildWriteFrame(station, header_layout::BatteryDate, DateBytes);
-    if (station.codecs.DatetoBA(WriteHeaderLength, station.localTime.now()) != 0) {
+    BuildWriteFrame(station.buffers, station.codecs, header_layout::BatteryDate, DateBytes);
+    if (station.codecs.DatetoBA(wire::kWriteDataAt, station.localTime.now()) != 0) {
         return battery_reset_status::NoAnswer;
     }
     if (!SendWrite(station)) return battery_reset_status::NoAnswer;
 
     // The activity counter back to 0.
-    BuildWriteFrame(station, header_layout::WakeCount, header_layout::WakeCountBytes);
-    station.codecs.LtoBA(WriteHeaderLength, 0, header_layout::WakeCountBytes);
+    BuildWriteFrame(station.buffers, station.codecs, header_layout::WakeCount,
+                    header_layout::WakeCountBytes);
+    station.codecs.LtoBA(wire::kWriteDataAt, 0, header_layout::WakeCountBytes);
     return SendWrite(station) ? battery_reset_status::Done : battery_reset_status::NoAnswer;
 }
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "base/Delay.h"
 #include "tracer/HeaderLayout.h"
-#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <exception>
 #include <string>
@@ -45,7 +45,7 @@ std::int16_t ReadHeaderBlock(Station& station) {
     FrameBuffers& buf = station.buffers;
     Transactions& link = station.transactions;
 
-    BuildReadFrame(station, HeaderAddress, header_layout::BlockSize);
+    BuildReadFrame(buf, station.codecs, HeaderAddress, header_layout::BlockSize);
     buf.RxLen = header_layout::BlockSize;
     std::int16_t status = link.SendCommand(true);
 

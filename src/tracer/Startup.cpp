@@ -6,6 +6,7 @@
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 #include "tracer/WindowHandler.h"
 
 #include <string>
@@ -29,10 +30,6 @@ const char* const HeldByKernelDriver =
 // refresh rediscovers it through the write recovery.
 const char* const ModelInInterfaceName = "VANTO";
 
-// The RAM write frame: lead, '!', 'Z', count of frame bytes after the lead, one parameter byte.
-constexpr std::size_t RamWriteBufferSize = 6;
-constexpr std::uint8_t RamWriteFrame[] = {0xFF, 0x21, 0x5A, 0x04, 0x00};
-constexpr std::int32_t RamWriteAckLength = 2;
 
 const char* const FormLoadName = "Form_Load";
 const char* const RefreshProcedure = "cmdUSBRefresh";
@@ -121,11 +118,8 @@ void RefreshSteps(Station& station) {
 }
 
 Outcome RamWriteSteps(Station& station) {
-    FrameBuffers& buffers = station.buffers;
-    buffers.resetTx(RamWriteBufferSize);
-    for (std::size_t i = 0; i < sizeof RamWriteFrame; ++i) buffers.TxBuf[i] = RamWriteFrame[i];
-    buffers.TxLen = static_cast<std::int32_t>(sizeof RamWriteFrame);
-    buffers.RxLen = RamWriteAckLength;
+    BuildRamWriteFrame(station.buffers);
+    station.buffers.RxLen = wire::kChecksumBytes;
     // The tracer acknowledges with the checksum of an empty payload; the window does not use
     // the result.
     return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;

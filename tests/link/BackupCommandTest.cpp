@@ -1,6 +1,6 @@
 #include "LinkFixture.h"
 
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 
 #include <optional>
 

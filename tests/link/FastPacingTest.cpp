@@ -2,7 +2,7 @@
 
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "support/Occurrences.h"
 #include "support/TempFolder.h"
 

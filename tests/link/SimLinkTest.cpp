@@ -2,7 +2,7 @@
 // tracer's own answers, in virtual time.
 #include "LinkFixture.h"
 
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 #include "sim/SimTracer.h"
