@@ -25,10 +25,10 @@ constexpr std::int16_t kGiveUpAbove = 3;  // failure score above which it gives 
 // Sends the block frame in TxBuf, and once more after a pause when it was not acknowledged.
 void SendBlock(Station& station) {
     Transactions& t = station.transactions;
-    t.SendCommandLine(false, true);
+    t.SendCommandLine(ExpectedAnswer::Acknowledgement(), true);
     if (t.CommFailed) {
         Delay(station.clock, kSecondTryWait);
-        t.SendCommandLine(false, true);
+        t.SendCommandLine(ExpectedAnswer::Acknowledgement(), true);
     }
 }
 

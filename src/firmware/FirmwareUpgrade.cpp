@@ -156,8 +156,8 @@ void FirmwareUpgrade::ClickSteps() {
     }
 
     // The tracer keeps a copy of its memory before anything of the load is sent.
-    if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
-                           true, false)) {
+    if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision,
+                           BackupRequest::Make())) {
         lastClickEnd_ = ClickEnd::BackupFailed;
         panel.setText(TextBox::Status, kBackupFailed);
         EnableButtons(panel, true);

@@ -7,8 +7,7 @@ namespace {
 std::int16_t SendLoadMode(Station& station, std::uint8_t parameter) {
     station.transactions.VT5Mode = true;
     BuildLoadModeFrame(station.buffers, parameter);
-    station.buffers.RxLen = 2;
-    return station.transactions.SendCommand(false);
+    return station.transactions.SendCommand(ExpectedAnswer::Acknowledgement());
 }
 }  // namespace
 

@@ -28,8 +28,7 @@ private:
 };
 
 void SendReadBack(Station& station, std::int32_t length) {
-    station.buffers.RxLen = length;
-    station.transactions.SendCommandLine(true, true);
+    station.transactions.SendCommandLine(ExpectedAnswer::Data(length), true);
 }
 
 bool ReadBackMatches(const FrameBuffers& buf, const FirmwareImport& image) {

@@ -35,11 +35,11 @@ bool TryReboot(Station& station) {
     BuildRebootFrame(station.buffers, station.codecs, station.window.BlocksLoaded);
     // Written as the upload's frames are: queue emptied first, the lone 0xFF in front, the echo
     // left to the read.
-    station.link.WriteFrame(0, true, false, true);
+    station.link.WriteFrame(0, WriteOptions().withLeadByte());
     Delay(station.clock, kRestartWait);
     // Read at standard pacing whatever the pacing: the answer has long arrived after the wait,
     // and only the quiet end shows a byte after "RESET", which makes it no acknowledgement.
-    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, true, true);
+    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, EchoSkip::Fast);
     return IsResetAnswer(status, station.buffers);
 }
 }  // namespace

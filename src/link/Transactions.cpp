@@ -68,16 +68,17 @@ void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status
 }
 
 namespace {
-// The bytes of a whole answer: E data bytes and the checksum, or the acknowledgement.
-std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
-    return dataAnswer ? static_cast<std::int64_t>(expected) + wire::kChecksumBytes
-                      : wire::kChecksumBytes;
+// The bytes of a whole answer: the data bytes and the checksum, or the acknowledgement.
+std::int64_t AnswerLength(const ExpectedAnswer& answer) {
+    return answer.data ? static_cast<std::int64_t>(answer.dataBytes) + wire::kChecksumBytes
+                       : wire::kChecksumBytes;
 }
 
-// Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
-// Ok or BadAnswer, or DriverFailed when the answer cannot hold a checksum at all.
-std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
-    const std::int64_t wanted = AnswerLength(dataAnswer, expected);
+// Length and checksum of an answer in RxBuf. Ok or BadAnswer, or DriverFailed when the answer
+// cannot hold a checksum at all.
+std::int16_t JudgeAnswer(FrameBuffers& buf, const ExpectedAnswer& answer) {
+    const bool dataAnswer = answer.data;
+    const std::int64_t wanted = AnswerLength(answer);
     if (buf.RxLen != wanted) return command_status::BadAnswer;
     if (buf.RxLen < wire::kChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
         return command_status::DriverFailed;
@@ -97,31 +98,33 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
 
 bool Transactions::WriteCommandFrame() {
     // A failed write shows up as a missing answer.
-    if (!VT5Mode) {
-        link_.WriteFrame(0, true, true, false);
-        return true;
+    if (VT5Mode) {
+        if (buf_.TxBuf.empty()) return false;
+        buf_.TxBuf[0] = wire::kAlternativeLead;
     }
-    if (buf_.TxBuf.empty()) return false;
-    buf_.TxBuf[0] = wire::kAlternativeLead;
-    link_.WriteFrame(0, true, true, true);
+    link_.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte(VT5Mode));
     return true;
 }
 
-std::int16_t Transactions::SendCommand(bool dataAnswer) {
-    const std::int16_t status = sendCommandSteps(dataAnswer);
+void Transactions::beginExchange(const ExpectedAnswer& answer) {
+    CommFailed = true;
+    if (answer.data) buf_.RxLen = answer.dataBytes;
+}
+
+std::int16_t Transactions::SendCommand(const ExpectedAnswer& answer) {
+    const std::int16_t status = sendCommandSteps(answer);
     if (status != command_status::Ok) fastExchangeFailed("SendCommand", status);
     return status;
 }
 
-std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
-    const std::int16_t status = sendCommandLineSteps(dataAnswer, lineState);
+std::int16_t Transactions::SendCommandLine(const ExpectedAnswer& answer, bool lineState) {
+    const std::int16_t status = sendCommandLineSteps(answer, lineState);
     if (status != command_status::Ok) fastExchangeFailed("SendCommandLine", status);
     return status;
 }
 
-std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
-    CommFailed = true;
-    const std::int32_t expected = buf_.RxLen;
+std::int16_t Transactions::sendCommandSteps(const ExpectedAnswer& answer) {
+    beginExchange(answer);
     try {
         PortLineState& lines = link_.PortLines[0];
         if (!lines.DTR || !lines.RTS) {
@@ -136,9 +139,8 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
             if (!WriteCommandFrame()) return command_status::DriverFailed;
             Delay(clock_, AnswerWait);
 
-            const std::int16_t read =
-                link_.ReadResponse(0, AnswerTimeOut, false, true,
-                                   pacedAnswer(AnswerLength(dataAnswer, expected), !VT5Mode));
+            const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, EchoSkip::None,
+                                                         pacedAnswer(AnswerLength(answer), !VT5Mode));
             if (read != read_status::Received) {
                 buf_.RxLen = 0;
                 return read;
@@ -151,7 +153,7 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
             break;
         }
 
-        const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
+        const std::int16_t status = JudgeAnswer(buf_, answer);
         if (status == command_status::Ok) CommFailed = false;
         return status;
     } catch (const std::exception&) {
@@ -159,9 +161,8 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
     }
 }
 
-std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState) {
-    CommFailed = true;
-    const std::int32_t expected = buf_.RxLen;
+std::int16_t Transactions::sendCommandLineSteps(const ExpectedAnswer& answer, bool lineState) {
+    beginExchange(answer);
     try {
         PortLineState& lines = link_.PortLines[0];
         if (lines.DTR != lineState) {
@@ -172,17 +173,18 @@ std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState)
         }
 
         // The echo stays in the queue and is skipped while reading.
-        link_.WriteFrame(0, true, false, true);
+        link_.WriteFrame(0, WriteOptions().withLeadByte());
         Delay(clock_, AnswerWait);
 
-        const std::int16_t read = link_.ReadResponse(
-            0, AnswerTimeOut, true, lineState, pacedAnswer(AnswerLength(dataAnswer, expected), false));
+        const std::int16_t read =
+            link_.ReadResponse(0, AnswerTimeOut, lineState ? EchoSkip::Fast : EchoSkip::Scan,
+                               pacedAnswer(AnswerLength(answer), false));
         if (read != read_status::Received) {
             buf_.RxLen = 0;
             return read;
         }
 
-        const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
+        const std::int16_t status = JudgeAnswer(buf_, answer);
         if (status == command_status::Ok) CommFailed = false;
         if (status == command_status::DriverFailed) buf_.RxLen = 0;
         return status;

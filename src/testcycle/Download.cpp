@@ -35,8 +35,7 @@ void SizeArrays(TracerHeader& header) {
 
 void SendLogRequest(Station& station, std::int32_t byteCount) {
     BuildReadFrame(station.buffers, station.codecs, kLogAddress, byteCount);
-    station.buffers.RxLen = byteCount;
-    station.transactions.SendCommand(true);
+    station.transactions.SendCommand(ExpectedAnswer::Data(byteCount));
 }
 
 void Store(std::vector<float>& values, std::int64_t index, float word) {

@@ -50,9 +50,8 @@ struct PrepareState {
     bool newBattery = false;  // the operator answered Yes to the battery question
 };
 
-bool BackupCommand(const StepRefs& r, bool restore, bool backup, bool checkOnly) {
-    return SendBackupCommand(r.station.transactions, r.info.FirmwareRevision, restore, backup,
-                             checkOnly);
+bool BackupCommand(const StepRefs& r, const BackupRequest& request) {
+    return SendBackupCommand(r.station.transactions, r.info.FirmwareRevision, request);
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
         [r, st] {
-            st->backupPresent = BackupCommand(r, false, false, true);
+            st->backupPresent = BackupCommand(r, BackupRequest::QueryMarker());
             return TickFlow::Next;
         },
         // A corrupt header: ask whether to restore it from the backup.
@@ -110,7 +109,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             }
             if (!st->backupPresent) {
                 PrependStatus(r.station.panel, kNoBackupText);
-            } else if (BackupCommand(r, true, false, false)) {
+            } else if (BackupCommand(r, BackupRequest::RestoreMemory())) {
                 PrependStatus(r.station.panel, kRestoredText);
             } else {
                 PrependStatus(r.station.panel, kRestoreFailedText);
@@ -126,7 +125,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
         // A sound header without a backup: make one now (its result is not used).
         [r, st] {
-            if (!r.info.HeaderCorrupt && !st->backupPresent) BackupCommand(r, false, true, false);
+            if (!r.info.HeaderCorrupt && !st->backupPresent) BackupCommand(r, BackupRequest::Make());
             return TickFlow::Next;
         },
         // A header still corrupt is caught again by the read-back.

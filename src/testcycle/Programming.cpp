@@ -22,11 +22,10 @@ std::int16_t ProgramSteps(Station& station) {
     BuildProgramFrame(station.buffers, station.codecs, station.ProgramInfo,
                       static_cast<std::int32_t>(delay));
     Transactions& link = station.transactions;
-    station.buffers.RxLen = 2;
-    link.SendCommand(false);
+    link.SendCommand(ExpectedAnswer::Acknowledgement());
     if (link.CommFailed) {
         Delay(station.clock, kRetryPause);
-        link.SendCommand(false);
+        link.SendCommand(ExpectedAnswer::Acknowledgement());
         if (link.CommFailed) return program_status::NotProgrammed;
     }
     return program_status::Programmed;

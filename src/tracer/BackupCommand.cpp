@@ -25,28 +25,29 @@ bool HoldsValidMarker(const FrameBuffers& buf) {
 bool QueryMarker(Transactions& transactions) {
     FrameBuffers& buf = transactions.buffers();
     BuildMarkerQueryFrame(buf);
-    buf.RxLen = wire::kBackupMarkerLength;
-    transactions.SendCommand(true);
+    transactions.SendCommand(ExpectedAnswer::Data(wire::kBackupMarkerLength));
     if (buf.RxLen != wire::kBackupMarkerLength || transactions.CommFailed) {
         Delay(transactions.clock(), RetryWait);
-        transactions.SendCommand(true);
+        // The query goes once more expecting as many data bytes as the first answer left.
+        transactions.SendCommand(ExpectedAnswer::Data(buf.RxLen));
     }
     // The marker bytes count whatever the transaction said about the checksum.
     return HoldsValidMarker(buf);
 }
 
-bool MakeOrRestore(Transactions& transactions, bool restore, bool backup) {
+bool MakeOrRestore(Transactions& transactions, const BackupRequest& request) {
     FrameBuffers& buf = transactions.buffers();
     D2XX& link = transactions.link();
-    const std::uint8_t parameter =
-        restore ? wire::kRestoreBackup : (backup ? wire::kMakeBackup : std::uint8_t{0});
+    const std::uint8_t parameter = request.restore  ? wire::kRestoreBackup
+                                   : request.backup ? wire::kMakeBackup
+                                                    : std::uint8_t{0};
     BuildBackupFrame(buf, parameter);
-    buf.RxLen = wire::kChecksumBytes;
 
     transactions.WriteCommandFrame();
     Delay(transactions.clock(), BackupWork);
-    const std::int16_t read = link.ReadResponse(0, AnswerTimeOut, false, true,
-                                                transactions.pacedAnswer(wire::kChecksumBytes, false));
+    const std::int16_t read =
+        link.ReadResponse(0, AnswerTimeOut, EchoSkip::None,
+                          transactions.pacedAnswer(wire::kChecksumBytes, false));
     // Any two bytes acknowledge the command; their values carry no meaning.
     if (buf.RxLen == wire::kChecksumBytes) return true;
     transactions.fastExchangeFailed("SendBackupCommand",
@@ -56,7 +57,7 @@ bool MakeOrRestore(Transactions& transactions, bool restore, bool backup) {
 }  // namespace
 
 bool SendBackupCommand(Transactions& transactions, const std::string& firmwareRevision,
-                       bool Restore, bool Backup, bool CheckOnly) {
+                       const BackupRequest& request) {
     try {
         D2XX& link = transactions.link();
         if (!link.PortLines[0].DTR) {
@@ -70,8 +71,7 @@ bool SendBackupCommand(Transactions& transactions, const std::string& firmwareRe
         const auto revision = static_cast<unsigned char>(firmwareRevision[0]);
         if (revision < FirstBackupRevision && !transactions.VT5Mode) return false;
 
-        return CheckOnly ? QueryMarker(transactions)
-                         : MakeOrRestore(transactions, Restore, Backup);
+        return request.checkOnly ? QueryMarker(transactions) : MakeOrRestore(transactions, request);
     } catch (const std::exception&) {
         return false;
     }

@@ -19,7 +19,6 @@ const std::string BatteryQuestionStart = "Tracer ";
 const std::string BatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
 
 constexpr std::int32_t DateBytes = 8;
-constexpr std::int32_t AcknowledgementBytes = 2;
 constexpr float RetryWait = 1.5f;
 
 
@@ -27,12 +26,10 @@ constexpr float RetryWait = 1.5f;
 // does not come. True when the tracer acknowledged.
 bool SendWrite(Station& station) {
     Transactions& link = station.transactions;
-    station.buffers.RxLen = AcknowledgementBytes;
-    link.SendCommand(false);
+    link.SendCommand(ExpectedAnswer::Acknowledgement());
     if (link.CommFailed) {
         Delay(station.clock, RetryWait);
-        station.buffers.RxLen = AcknowledgementBytes;
-        link.SendCommand(false);
+        link.SendCommand(ExpectedAnswer::Acknowledgement());
     }
     return !link.CommFailed;
 }

@@ -46,13 +46,12 @@ std::int16_t ReadHeaderBlock(Station& station) {
     Transactions& link = station.transactions;
 
     BuildReadFrame(buf, station.codecs, HeaderAddress, header_layout::BlockSize);
-    buf.RxLen = header_layout::BlockSize;
-    std::int16_t status = link.SendCommand(true);
+    const ExpectedAnswer header = ExpectedAnswer::Data(header_layout::BlockSize);
+    std::int16_t status = link.SendCommand(header);
 
     if (buf.RxLen != header_layout::BlockSize || link.CommFailed) {
         Delay(station.clock, RetryWait);
-        buf.RxLen = header_layout::BlockSize;
-        status = link.SendCommand(true);
+        status = link.SendCommand(header);
     }
 
     if (buf.RxLen < header_layout::BlockSize || link.CommFailed) {

@@ -108,7 +108,7 @@ void RefreshSteps(Station& station) {
     // Nothing to send: the write only empties the receive queue, and on a closed or missing
     // device its recovery lists, reopens and configures the interface.
     station.buffers.TxLen = 0;
-    link.PortOpen[0] = link.WriteFrame(0, true, false, false);
+    link.PortOpen[0] = link.WriteFrame(0, WriteOptions());
 
     if (link.PortOpen[0]) {
         ShowConnected(station);
@@ -119,10 +119,9 @@ void RefreshSteps(Station& station) {
 
 Outcome RamWriteSteps(Station& station) {
     BuildRamWriteFrame(station.buffers);
-    station.buffers.RxLen = wire::kChecksumBytes;
     // The tracer acknowledges with the checksum of an empty payload; the window does not use
     // the result.
-    return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;
+    return station.transactions.SendCommand(ExpectedAnswer::Acknowledgement()) == 0 ? Outcome::Succeeded : Outcome::Failed;
 }
 
 }  // namespace
