@@ -93,24 +93,10 @@ void BuildReadingsTable(Station& s, std::string& table) {
     }
 }
 
-}  // namespace
+using SharedTable = std::shared_ptr<std::string>;
 
-std::string FailReason(std::int16_t readResult, std::int32_t readingCount) {
-    switch (readResult) {
-        case kResultOk: return readingCount < 1 ? kNoDataLogged : "";
-        case kResultNoResponse: return kNoResponse;
-        case kResultNoData: return kNoDataLogged;
-        case kResultDataCorrupt: return kDataCorruption;
-        case kResultHeaderCorrupt: return kHeaderCorruption;
-        default: return "";
-    }
-}
-
-TickActions VerdictActions(CycleContext& cycle) {
-    const StepRefs r(cycle);
-    // The table is built by one action and shown by the next: a table that fails part-way is
-    // still shown with the rows it has.
-    auto table = std::make_shared<std::string>();
+// The read-back announced in the window, with the hourglass up.
+TickActions AnnounceReadingActions(const StepRefs& r) {
     return {
         [r] { r.panel.setText(TextBox::SN, kReadingCaption); return TickFlow::Next; },
         [r] {
@@ -124,6 +110,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
         [r] { r.panel.setBusyPointer(true); return TickFlow::Next; },
+    };
+}
+
+// The header and the log read back; more readings than a test run logs count as none.
+TickActions ReadBackActions(const StepRefs& r) {
+    return {
         [r] { ReadBack(r.station); return TickFlow::Next; },
         [r] { DownloadLog(r.station); return TickFlow::Next; },
         [r] { r.panel.setBusyPointer(false); return TickFlow::Next; },
@@ -135,6 +127,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             if (r.info.ReadingCount > kMostReadings) r.info.ReadingCount = 0;
             return TickFlow::Next;
         },
+    };
+}
+
+// FAIL with its reason when the read-back brought no readings.
+TickActions FailActions(const StepRefs& r) {
+    return {
         [r] {
             if (r.window.ReadResult == kResultOk && r.info.ReadingCount >= 1) {
                 return TickFlow::Next;
@@ -146,7 +144,13 @@ TickActions VerdictActions(CycleContext& cycle) {
             r.cycle.failTest();
             return TickFlow::EndTick;
         },
-        // PASS: the first readings, battery and revision.
+    };
+}
+
+// PASS: the first readings, battery and revision. The table is built by one action and shown
+// by the next: a table that fails part-way is still shown with the rows it has.
+TickActions ShowReadingsActions(const StepRefs& r, const SharedTable& table) {
+    return {
         [r] {
             if (r.info.ReadingCount > kTableRows) r.info.ReadingCount = kTableRows;
             return TickFlow::Next;
@@ -168,6 +172,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             AppendStatus(r.station.panel, kFirmwareRevision + r.info.FirmwareRevision + kCrLf);
             return TickFlow::Next;
         },
+    };
+}
+
+// The PASS result, the window handed back, and the cycle's end.
+TickActions PassActions(const StepRefs& r) {
+    return {
         [r] {
             r.panel.setText(TextBox::Result, kPass);
             r.panel.setResultColour(colours::Green);
@@ -187,4 +197,23 @@ TickActions VerdictActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
     };
+}
+
+}  // namespace
+
+std::string FailReason(std::int16_t readResult, std::int32_t readingCount) {
+    switch (readResult) {
+        case kResultOk: return readingCount < 1 ? kNoDataLogged : "";
+        case kResultNoResponse: return kNoResponse;
+        case kResultNoData: return kNoDataLogged;
+        case kResultDataCorrupt: return kDataCorruption;
+        case kResultHeaderCorrupt: return kHeaderCorruption;
+        default: return "";
+    }
+}
+
+TickActions VerdictActions(CycleContext& cycle) {
+    const StepRefs r(cycle);
+    return Joined({AnnounceReadingActions(r), ReadBackActions(r), FailActions(r),
+                   ShowReadingsActions(r, std::make_shared<std::string>()), PassActions(r)});
 }

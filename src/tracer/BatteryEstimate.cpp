@@ -1,4 +1,4 @@
-#include "tracer/HeaderRead.h"
+#include "tracer/BatteryEstimate.h"
 
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
@@ -25,9 +25,6 @@ std::int64_t WholeHour(double date) {
 }
 }  // namespace
 
-// Remaining battery in percent, 0..100, from the hours since the battery was installed and the
-// tracer's activity counter. A battery capacity of 0 leaves nothing to draw from and gives 0;
-// a result that is not a number also gives 0.
 float EstimateBattery(Station& station) {
     const TracerInfo& info = station.header.Info;
     const BatterySettings& s = station.battery;

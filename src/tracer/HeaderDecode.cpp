@@ -1,8 +1,9 @@
-#include "tracer/HeaderRead.h"
+#include "tracer/HeaderDecode.h"
 
 #include "base/CodePage.h"
 #include "base/NumberFormat.h"
 #include "base/OleDate.h"
+#include "tracer/BatteryEstimate.h"
 #include "tracer/HeaderLayout.h"
 #include "tracer/Station.h"
 

@@ -1,6 +1,7 @@
 #include "tracer/HeaderRead.h"
 
 #include "base/Delay.h"
+#include "tracer/HeaderDecode.h"
 #include "tracer/HeaderLayout.h"
 #include "tracer/Station.h"
 #include "tracer/WireFrames.h"
