@@ -10,10 +10,10 @@
 #include <string>
 
 namespace {
-constexpr float LineSettle = 0.02f;             // after the control lines were changed
-constexpr float AnswerWait = 0.05f;             // between the write and the read
-constexpr float AnswerTimeOut = 1.0f;
-constexpr std::int64_t PayloadOffset = 6;       // acknowledgements sum the frame from here
+constexpr float kLineSettle = 0.02f;             // after the control lines were changed
+constexpr float kAnswerWait = 0.05f;             // between the write and the read
+constexpr float kAnswerTimeOut = 1.0f;
+constexpr std::int64_t kPayloadOffset = 6;       // acknowledgements sum the frame from here
 
 // Whether the first `count` bytes of RxBuf are the start of the mode marker (all of it at 3).
 bool StartsModeMarker(const FrameBuffers& buf, std::int32_t count) {
@@ -26,9 +26,9 @@ bool IsModeMarker(const FrameBuffers& buf) {
     return buf.RxLen == wire::kModeMarkerLength && StartsModeMarker(buf, wire::kModeMarkerLength);
 }
 
-const char* const LogModule = "Utilities";
-const char* const FallbackBefore = "Fast pacing: exchange failed with status ";
-const char* const FallbackAfter = "; standard pacing for the rest of the operation.";
+const char* const kLogModule = "Utilities";
+const char* const kFallbackBefore = "Fast pacing: exchange failed with status ";
+const char* const kFallbackAfter = "; standard pacing for the rest of the operation.";
 }  // namespace
 
 std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begin,
@@ -63,8 +63,8 @@ void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status
     if (!fastNow()) return;
     fellBack_ = true;
     if (log_ == nullptr) return;
-    log_->LogError(LogModule, procedure, status,
-                   FallbackBefore + std::to_string(status) + FallbackAfter);
+    log_->LogError(kLogModule, procedure, status,
+                   kFallbackBefore + std::to_string(status) + kFallbackAfter);
 }
 
 namespace {
@@ -91,7 +91,7 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, const ExpectedAnswer& answer) {
     const std::uint16_t received = static_cast<std::uint16_t>(low + 256 * high);
     buf.RxLen -= wire::kChecksumBytes;
     const std::uint16_t computed = dataAnswer ? Checksum(buf.RxBuf, 0, buf.RxLen)
-                                              : Checksum(buf.TxBuf, PayloadOffset, buf.TxLen);
+                                              : Checksum(buf.TxBuf, kPayloadOffset, buf.TxLen);
     return computed == received ? command_status::Ok : command_status::BadAnswer;
 }
 }  // namespace
@@ -131,15 +131,15 @@ std::int16_t Transactions::sendCommandSteps(const ExpectedAnswer& answer) {
             lines.DTR = true;
             lines.RTS = true;
             const bool set = link_.SetControlLines(0);
-            Delay(clock_, LineSettle);
+            Delay(clock_, kLineSettle);
             if (!set) return command_status::NoAnswer;
         }
 
         for (;;) {
             if (!WriteCommandFrame()) return command_status::DriverFailed;
-            Delay(clock_, AnswerWait);
+            Delay(clock_, kAnswerWait);
 
-            const std::int16_t read = link_.ReadResponse(0, AnswerTimeOut, EchoSkip::None,
+            const std::int16_t read = link_.ReadResponse(0, kAnswerTimeOut, EchoSkip::None,
                                                          pacedAnswer(AnswerLength(answer), !VT5Mode));
             if (read != read_status::Received) {
                 buf_.RxLen = 0;
@@ -168,16 +168,16 @@ std::int16_t Transactions::sendCommandLineSteps(const ExpectedAnswer& answer, bo
         if (lines.DTR != lineState) {
             lines.DTR = lineState;
             const bool set = link_.SetControlLines(0);
-            Delay(clock_, LineSettle);
+            Delay(clock_, kLineSettle);
             if (!set) return command_status::NoAnswer;
         }
 
         // The echo stays in the queue and is skipped while reading.
         link_.WriteFrame(0, WriteOptions().withLeadByte());
-        Delay(clock_, AnswerWait);
+        Delay(clock_, kAnswerWait);
 
         const std::int16_t read =
-            link_.ReadResponse(0, AnswerTimeOut, lineState ? EchoSkip::Fast : EchoSkip::Scan,
+            link_.ReadResponse(0, kAnswerTimeOut, lineState ? EchoSkip::Fast : EchoSkip::Scan,
                                pacedAnswer(AnswerLength(answer), false));
         if (read != read_status::Received) {
             buf_.RxLen = 0;

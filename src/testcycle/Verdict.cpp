@@ -40,9 +40,6 @@ constexpr std::int16_t kResultHeaderCorrupt = 4;
 // A test run logs a handful of readings: 16 or more mean the run was not the one programmed.
 constexpr std::int32_t kMostReadings = 15;
 constexpr std::int32_t kTableRows = 3;
-constexpr std::int16_t kSecondTemperature = 8;
-constexpr std::int16_t kVariantHumidity = 2;
-constexpr std::int16_t kVariantPressure = 3;
 
 constexpr float kReadRetryPause = 1.0f;
 constexpr float kAfterPassPause = 0.1f;
@@ -81,7 +78,7 @@ void BuildReadingsTable(Station& s, std::string& table) {
         float& first = ElementAt(h.Readings0, i);
         table += FormatTemperature(display, first, true);
         if (h.Info.ChannelCount == 2) {
-            if (h.Info.SensorKind == kSecondTemperature) {
+            if (h.Info.SensorKind == kSensorKindSecondTemperature) {
                 table += kTab + FormatTemperature(display, ElementAt(h.Readings1, i), true);
             } else if (h.TracerVariant == kVariantHumidity) {
                 table += kTab + FormatHumidity(display, ElementAt(h.Readings1, i), first, true);

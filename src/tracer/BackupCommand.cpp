@@ -9,13 +9,13 @@
 
 namespace {
 // Older firmware than this revision has no backup command (unless it talks the alternative lead).
-constexpr unsigned char FirstBackupRevision = 'P';
+constexpr unsigned char kFirstBackupRevision = 'P';
 
-constexpr float LineSettle = 0.02f;
-constexpr float RetryWait = 1.0f;
-constexpr float BackupWork = 2.2f;  // the tracer copies its memory meanwhile
-constexpr float AnswerTimeOut = 1.0f;
-constexpr std::int16_t WrongLength = 3;  // the transactions' status for an answer of the wrong length
+constexpr float kLineSettle = 0.02f;
+constexpr float kRetryWait = 1.0f;
+constexpr float kBackupWork = 2.2f;  // the tracer copies its memory meanwhile
+constexpr float kAnswerTimeOut = 1.0f;
+constexpr std::int16_t kWrongLength = 3;  // the transactions' status for an answer of the wrong length
 
 bool HoldsValidMarker(const FrameBuffers& buf) {
     return buf.RxBuf.size() >= 2 && buf.RxBuf[0] == 'V' &&
@@ -27,7 +27,7 @@ bool QueryMarker(Transactions& transactions) {
     BuildMarkerQueryFrame(buf);
     transactions.SendCommand(ExpectedAnswer::Data(wire::kBackupMarkerLength));
     if (buf.RxLen != wire::kBackupMarkerLength || transactions.CommFailed) {
-        Delay(transactions.clock(), RetryWait);
+        Delay(transactions.clock(), kRetryWait);
         // The query goes once more expecting as many data bytes as the first answer left.
         transactions.SendCommand(ExpectedAnswer::Data(buf.RxLen));
     }
@@ -44,14 +44,14 @@ bool MakeOrRestore(Transactions& transactions, const BackupRequest& request) {
     BuildBackupFrame(buf, parameter);
 
     transactions.WriteCommandFrame();
-    Delay(transactions.clock(), BackupWork);
+    Delay(transactions.clock(), kBackupWork);
     const std::int16_t read =
-        link.ReadResponse(0, AnswerTimeOut, EchoSkip::None,
+        link.ReadResponse(0, kAnswerTimeOut, EchoSkip::None,
                           transactions.pacedAnswer(wire::kChecksumBytes, false));
     // Any two bytes acknowledge the command; their values carry no meaning.
     if (buf.RxLen == wire::kChecksumBytes) return true;
     transactions.fastExchangeFailed("SendBackupCommand",
-                                    read != read_status::Received ? read : WrongLength);
+                                    read != read_status::Received ? read : kWrongLength);
     return false;
 }
 }  // namespace
@@ -63,13 +63,13 @@ bool SendBackupCommand(Transactions& transactions, const std::string& firmwareRe
         if (!link.PortLines[0].DTR) {
             link.PortLines[0].DTR = true;
             const bool set = link.SetControlLines(0);
-            Delay(transactions.clock(), LineSettle);
+            Delay(transactions.clock(), kLineSettle);
             if (!set) return false;
         }
 
         if (firmwareRevision.empty()) return false;
         const auto revision = static_cast<unsigned char>(firmwareRevision[0]);
-        if (revision < FirstBackupRevision && !transactions.VT5Mode) return false;
+        if (revision < kFirstBackupRevision && !transactions.VT5Mode) return false;
 
         return request.checkOnly ? QueryMarker(transactions) : MakeOrRestore(transactions, request);
     } catch (const std::exception&) {

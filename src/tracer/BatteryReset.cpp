@@ -11,15 +11,15 @@
 #include <string>
 
 namespace {
-const std::string Module = "Utilities";
-const std::string Procedure = "BatteryVT3Reset";
+const std::string kModule = "Utilities";
+const std::string kProcedure = "BatteryVT3Reset";
 
-const std::string BatteryQuestionTitle = "Battery Change Inquiry";
-const std::string BatteryQuestionStart = "Tracer ";
-const std::string BatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
+const std::string kBatteryQuestionTitle = "Battery Change Inquiry";
+const std::string kBatteryQuestionStart = "Tracer ";
+const std::string kBatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
 
-constexpr std::int32_t DateBytes = 8;
-constexpr float RetryWait = 1.5f;
+constexpr std::int32_t kDateBytes = 8;
+constexpr float kRetryWait = 1.5f;
 
 
 // Sends the frame in TxBuf and waits for its acknowledgement, once more after a pause when it
@@ -28,7 +28,7 @@ bool SendWrite(Station& station) {
     Transactions& link = station.transactions;
     link.SendCommand(ExpectedAnswer::Acknowledgement());
     if (link.CommFailed) {
-        Delay(station.clock, RetryWait);
+        Delay(station.clock, kRetryWait);
         link.SendCommand(ExpectedAnswer::Acknowledgement());
     }
     return !link.CommFailed;
@@ -36,7 +36,7 @@ bool SendWrite(Station& station) {
 
 std::int16_t ResetSteps(Station& station) {
     // The battery date: the moment the frame is built.
-    BuildWriteFrame(station.buffers, station.codecs, header_layout::BatteryDate, DateBytes);
+    BuildWriteFrame(station.buffers, station.codecs, header_layout::BatteryDate, kDateBytes);
     if (station.codecs.DatetoBA(wire::kWriteDataAt, station.localTime.now()) != 0) {
         return battery_reset_status::NoAnswer;
     }
@@ -54,13 +54,13 @@ std::int16_t BatteryVT3Reset(Station& station) {
     try {
         return ResetSteps(station);
     } catch (const std::exception& e) {
-        station.log.LogError(Module, Procedure, 0, e.what());
+        station.log.LogError(kModule, kProcedure, 0, e.what());
         return battery_reset_status::NoAnswer;
     }
 }
 
 bool AskNewBattery(Panel& panel, const std::string& serialNumber) {
-    const std::string question = BatteryQuestionStart + serialNumber + BatteryQuestionEnd;
-    return panel.showMessage(question, BatteryQuestionTitle, MsgIcon::None, MsgButtons::YesNo) ==
+    const std::string question = kBatteryQuestionStart + serialNumber + kBatteryQuestionEnd;
+    return panel.showMessage(question, kBatteryQuestionTitle, MsgIcon::None, MsgButtons::YesNo) ==
            MsgAnswer::Yes;
 }
