@@ -9,8 +9,8 @@
 #include "base/VirtualClock.h"
 #include "sim/SimCradle.h"
 #include "support/FakePanel.h"
+#include "tracer/HeaderDecode.h"
 #include "tracer/HeaderLayout.h"
-#include "tracer/HeaderRead.h"
 #include "tracer/Station.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

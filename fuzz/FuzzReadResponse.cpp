@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clock.schedule(at, [&arrived, total] { arrived = total; });
     }
 
-    const std::int16_t status = link.ReadResponse(0, timeOut, skipEcho, fastSkip, complete);
+    const std::int16_t status = link.ReadResponse(
+        0, timeOut, skipEcho ? (fastSkip ? EchoSkip::Fast : EchoSkip::Scan) : EchoSkip::None,
+        complete);
     FUZZ_CHECK(status == 0 || status == 1 || status == 2);
     FUZZ_CHECK(buffers.RxLen >= 0 && static_cast<std::size_t>(buffers.RxLen) < buffers.RxBuf.size());
     if (status == 1) FUZZ_CHECK(buffers.RxLen == 0);

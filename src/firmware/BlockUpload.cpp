@@ -3,10 +3,10 @@
 #include "base/Delay.h"
 #include "base/NumberFormat.h"
 #include "base/Panel.h"
-#include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
 #include "firmware/TransferProgress.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <algorithm>
 
@@ -25,10 +25,10 @@ constexpr std::int16_t kGiveUpAbove = 3;  // failure score above which it gives 
 // Sends the block frame in TxBuf, and once more after a pause when it was not acknowledged.
 void SendBlock(Station& station) {
     Transactions& t = station.transactions;
-    t.SendCommandLine(false, true);
+    t.SendCommandLine(ExpectedAnswer::Acknowledgement(), true);
     if (t.CommFailed) {
         Delay(station.clock, kSecondTryWait);
-        t.SendCommandLine(false, true);
+        t.SendCommandLine(ExpectedAnswer::Acknowledgement(), true);
     }
 }
 
@@ -54,11 +54,11 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
             return {false, "The block at image position " + std::to_string(position) +
                                " has no address in the tracer's memory (0 to 65535)."};
         }
-        position += firmware_frames::BlockSize;
+        position += wire::kBlockSize;
         SendBlock(station);
 
         if (station.transactions.CommFailed) {
-            position -= firmware_frames::BlockSize;  // the same block goes again
+            position -= wire::kBlockSize;  // the same block goes again
             if (failCount > kPauseAbove) panel.setText(TextBox::Status, kBlockFail);
             panel.repaint(TextBox::Status);
             Delay(station.clock, kAfterFailureWait);
@@ -71,7 +71,7 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
                               "\t" + FormatFixed(PercentSent(position, length), 2) + kComplete);
             panel.repaint(TextBox::Status);
             progress.show(std::min(position, length));
-            blockAddress += firmware_frames::BlockSize;
+            blockAddress += wire::kBlockSize;
         }
 
         if (position > length) {

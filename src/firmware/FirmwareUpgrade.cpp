@@ -9,8 +9,8 @@
 #include "firmware/HexImport.h"
 #include "firmware/LoadMode.h"
 #include "firmware/LoadNewFirmware.h"
-#include "link/BackupCommand.h"
 #include "testcycle/TestCycle.h"
+#include "tracer/BackupCommand.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
 #include "tracer/WindowHandler.h"
@@ -90,8 +90,17 @@ void FirmwareUpgrade::Click() {
 }
 
 void FirmwareUpgrade::ClickSteps() {
-    Panel& panel = station_.panel;
     const std::string model = ModelName(station_.header.TracerType);
+    BeginClick();
+    FirmwareImport image;
+    StepEnd end = ChooseFileStep(model);
+    if (end == StepEnd::Next) end = ReadFileStep(model, image);
+    if (end == StepEnd::Next) end = LoadStep(model, image);
+    EndClick(end, model);
+}
+
+void FirmwareUpgrade::BeginClick() {
+    Panel& panel = station_.panel;
     lastClickEnd_ = ClickEnd::None;
     lastLoad_ = LoadFigures{};
     lastFileLength_.reset();
@@ -108,7 +117,10 @@ void FirmwareUpgrade::ClickSteps() {
     panel.setTimerEnabled(false);
     EnableButtons(panel, false);
     panel.setEnabled(Button::UpgradeFirmware, false);
+}
 
+FirmwareUpgrade::StepEnd FirmwareUpgrade::ChooseFileStep(const std::string& model) {
+    Panel& panel = station_.panel;
     FileDialogRequest request;
     request.filterDescription = model + kFilterAfterModel;
     request.filterPattern = kFilterPattern;
@@ -116,72 +128,89 @@ void FirmwareUpgrade::ClickSteps() {
     request.fileName =
         fileName_.empty() ? (station_.folders.program / kFirstDialogName).u8string() : fileName_;
     const std::optional<std::string> choice = panel.chooseFile(request);
-    if (!choice) {
-        lastClickEnd_ = ClickEnd::Cancelled;
-        panel.setText(TextBox::Status, kCanceled);
-        panel.setEnabled(Button::UpgradeFirmware, true);
-        EnableButtons(panel, true);
-        return;
-    }
+    if (!choice) return StepEnd::Cancelled;
     fileName_ = *choice;
 
     panel.setText(TextBox::Status, "");
-    if (fileName_.empty()) {
-        lastClickEnd_ = ClickEnd::FileRefused;
-        EnableButtons(panel, true);
-        return;
-    }
-    if (!HasHexExtension(fileName_)) {
-        lastClickEnd_ = ClickEnd::FileRefused;
-        panel.showMessage(kInvalidBefore + model + kInvalidAfter, kInvalidTitle, MsgIcon::Critical,
-                          MsgButtons::Ok);
-        EnableButtons(panel, true);
-        return;
-    }
+    if (fileName_.empty()) return StepEnd::NoFileName;
+    if (!HasHexExtension(fileName_)) return StepEnd::NotHexName;
+    return StepEnd::Next;
+}
 
+FirmwareUpgrade::StepEnd FirmwareUpgrade::ReadFileStep(const std::string& model,
+                                                       FirmwareImport& image) {
     // The whole file is read and checked first: a file that will not be loaded leaves the
     // tracer as it is.
-    FirmwareImport image;
     const bool accepted = CheckFirmwareFile(station_, fileName_, model, image);
     if (!image.FileSha256.empty()) {
         lastFileLength_ = image.FileLength;
         lastFileSha256_ = image.FileSha256;
     }
-    if (!accepted) {
-        lastClickEnd_ = ClickEnd::FileRefused;
-        panel.setText(TextBox::Status, std::string(kNotLoaded) + kCrLf + kNothingSent);
-        panel.setEnabled(Button::UpgradeFirmware, true);
-        EnableButtons(panel, true);
-        return;
-    }
+    return accepted ? StepEnd::Next : StepEnd::FileNotAccepted;
+}
 
+FirmwareUpgrade::StepEnd FirmwareUpgrade::LoadStep(const std::string& model,
+                                                   const FirmwareImport& image) {
+    Panel& panel = station_.panel;
     // The tracer keeps a copy of its memory before anything of the load is sent.
-    if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision, false,
-                           true, false)) {
-        lastClickEnd_ = ClickEnd::BackupFailed;
-        panel.setText(TextBox::Status, kBackupFailed);
-        EnableButtons(panel, true);
-        return;
+    if (!SendBackupCommand(station_.transactions, station_.header.Info.FirmwareRevision,
+                           BackupRequest::Make())) {
+        return StepEnd::BackupFailed;
     }
     panel.setText(TextBox::Status, kBackupDone);
     if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
     panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
 
     lastLoad_ = LoadNewFirmware(station_, image, fileName_, model);
+    return station_.window.FirmwareLoaded ? StepEnd::Loaded : StepEnd::NotLoaded;
+}
 
-    if (station_.window.FirmwareLoaded) {
-        lastClickEnd_ = ClickEnd::Loaded;
-        Delay(station_.clock, kBeforeTest);
-        cycle_.StartClick();
-        reportFollowUpTest_ = true;
-        cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
-        panel.setEnabled(Button::UpgradeFirmware, false);
-    } else {
-        lastClickEnd_ = ClickEnd::NotLoaded;
-        panel.setText(TextBox::Status, kNotLoaded);
-        panel.setEnabled(Button::UpgradeFirmware, true);
+void FirmwareUpgrade::EndClick(StepEnd end, const std::string& model) {
+    Panel& panel = station_.panel;
+    switch (end) {
+        case StepEnd::Next:
+            break;
+        case StepEnd::Cancelled:
+            lastClickEnd_ = ClickEnd::Cancelled;
+            panel.setText(TextBox::Status, kCanceled);
+            panel.setEnabled(Button::UpgradeFirmware, true);
+            break;
+        case StepEnd::NoFileName:
+            lastClickEnd_ = ClickEnd::FileRefused;
+            break;
+        case StepEnd::NotHexName:
+            lastClickEnd_ = ClickEnd::FileRefused;
+            panel.showMessage(kInvalidBefore + model + kInvalidAfter, kInvalidTitle,
+                              MsgIcon::Critical, MsgButtons::Ok);
+            break;
+        case StepEnd::FileNotAccepted:
+            lastClickEnd_ = ClickEnd::FileRefused;
+            panel.setText(TextBox::Status, std::string(kNotLoaded) + kCrLf + kNothingSent);
+            panel.setEnabled(Button::UpgradeFirmware, true);
+            break;
+        case StepEnd::BackupFailed:
+            lastClickEnd_ = ClickEnd::BackupFailed;
+            panel.setText(TextBox::Status, kBackupFailed);
+            break;
+        case StepEnd::NotLoaded:
+            lastClickEnd_ = ClickEnd::NotLoaded;
+            panel.setText(TextBox::Status, kNotLoaded);
+            panel.setEnabled(Button::UpgradeFirmware, true);
+            break;
+        case StepEnd::Loaded:
+            lastClickEnd_ = ClickEnd::Loaded;
+            StartFollowUpTest();
+            panel.setEnabled(Button::UpgradeFirmware, false);
+            break;
     }
     EnableButtons(panel, true);
+}
+
+void FirmwareUpgrade::StartFollowUpTest() {
+    Delay(station_.clock, kBeforeTest);
+    cycle_.StartClick();
+    reportFollowUpTest_ = true;
+    cycle_.setCycleEndedHandler([this](bool passed) { FollowUpTestEnded(passed); });
 }
 
 void FirmwareUpgrade::FollowUpTestEnded(bool passed) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+struct FirmwareImport;
 struct Station;
 class TestCycle;
 
@@ -47,7 +48,28 @@ public:
     const std::string& lastFileSha256() const { return lastFileSha256_; }
 
 private:
+    // How a step of the click ended: Next goes on with the next step.
+    enum class StepEnd {
+        Next,
+        Cancelled,        // the file dialog was cancelled
+        NoFileName,       // the dialog gave an empty name
+        NotHexName,       // the name does not end in ".HEX"
+        FileNotAccepted,  // the file was read and refused
+        BackupFailed,
+        NotLoaded,
+        Loaded,
+    };
+
     void ClickSteps();
+    // The click's steps in order; each ends the click unless it returns Next.
+    void BeginClick();
+    StepEnd ChooseFileStep(const std::string& model);
+    StepEnd ReadFileStep(const std::string& model, FirmwareImport& image);
+    StepEnd LoadStep(const std::string& model, const FirmwareImport& image);
+    // Where the click ended: lastClickEnd, the status and the buttons (and the test run that
+    // follows a completed load).
+    void EndClick(StepEnd end, const std::string& model);
+    void StartFollowUpTest();
     // Called by the test run that follows a completed load when it ends.
     void FollowUpTestEnded(bool passed);
 

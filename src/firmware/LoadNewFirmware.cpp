@@ -5,12 +5,12 @@
 #include "base/Panel.h"
 #include "base/StatusBox.h"
 #include "firmware/BlockUpload.h"
-#include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
 #include "firmware/LoadAbort.h"
 #include "firmware/ReadBackVerify.h"
 #include "firmware/RebootNewFirmware.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 namespace {
 const char* const kImporting = "Importing and Parsing new Firmware File: ";
@@ -115,7 +115,7 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
     StartLoad(station);
     ReportImport(station, image, fileName);
     // The upload goes on until it is past the end of the image: one block more than fit in it.
-    figures.blocksInImage = image.ImageLength / firmware_frames::BlockSize + 1;
+    figures.blocksInImage = image.ImageLength / wire::kBlockSize + 1;
 
     ProgressHider hideProgress{panel};
     const UploadResult upload = UploadFirmwareBlocks(station, image);

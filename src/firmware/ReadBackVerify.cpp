@@ -2,10 +2,10 @@
 
 #include "base/Delay.h"
 #include "base/Panel.h"
-#include "firmware/FirmwareFrames.h"
 #include "firmware/HexImport.h"
 #include "firmware/TransferProgress.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,8 +28,7 @@ private:
 };
 
 void SendReadBack(Station& station, std::int32_t length) {
-    station.buffers.RxLen = length;
-    station.transactions.SendCommandLine(true, true);
+    station.transactions.SendCommandLine(ExpectedAnswer::Data(length), true);
 }
 
 bool ReadBackMatches(const FrameBuffers& buf, const FirmwareImport& image) {
@@ -50,7 +49,7 @@ bool VerifyFirmware(Station& station, const FirmwareImport& image) {
     // The bar moves as the image's bytes come back, a block's worth at a time.
     TransferProgress progress(station.panel, station.clock, length);
     AnswerBytesWatch watch(station.link, [&](std::int32_t received) {
-        progress.showEvery(received, firmware_frames::BlockSize);
+        progress.showEvery(received, wire::kBlockSize);
     });
     progress.start();
     SendReadBack(station, length);

@@ -2,9 +2,9 @@
 
 #include "base/Delay.h"
 #include "base/Panel.h"
-#include "firmware/FirmwareFrames.h"
 #include "firmware/LoadMode.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <algorithm>
 #include <iterator>
@@ -23,11 +23,11 @@ constexpr float kSecondTryWait = 2.0f;
 constexpr int kTries = 2;
 
 bool IsResetAnswer(std::int16_t status, const FrameBuffers& buf) {
-    constexpr auto kLength = static_cast<std::int32_t>(std::size(firmware_frames::RebootAnswer));
+    constexpr auto kLength = static_cast<std::int32_t>(std::size(wire::kRebootAnswer));
     return status == read_status::Received && buf.RxLen == kLength &&
            buf.RxBuf.size() >= std::size_t{kLength} &&
-           std::equal(std::begin(firmware_frames::RebootAnswer),
-                      std::end(firmware_frames::RebootAnswer), buf.RxBuf.begin());
+           std::equal(std::begin(wire::kRebootAnswer),
+                      std::end(wire::kRebootAnswer), buf.RxBuf.begin());
 }
 
 // One reboot frame and its answer; true when the tracer answered "RESET".
@@ -35,11 +35,11 @@ bool TryReboot(Station& station) {
     BuildRebootFrame(station.buffers, station.codecs, station.window.BlocksLoaded);
     // Written as the upload's frames are: queue emptied first, the lone 0xFF in front, the echo
     // left to the read.
-    station.link.WriteFrame(0, true, false, true);
+    station.link.WriteFrame(0, WriteOptions().withLeadByte());
     Delay(station.clock, kRestartWait);
     // Read at standard pacing whatever the pacing: the answer has long arrived after the wait,
     // and only the quiet end shows a byte after "RESET", which makes it no acknowledgement.
-    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, true, true);
+    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, EchoSkip::Fast);
     return IsResetAnswer(status, station.buffers);
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/AnswerReader.h"
 #include "link/FrameBuffers.h"
 #include "link/FtdiDriver.h"
 
@@ -11,15 +12,6 @@
 class Clock;
 class Panel;
 
-// Statuses of D2XX::ReadResponse.
-namespace read_status {
-enum : std::int16_t {
-    Received = 0,      // an answer arrived
-    NoAnswer = 1,      // nothing arrived within the time-out
-    DriverFailed = 2,  // a driver call failed
-};
-}  // namespace read_status
-
 // Wanted output lines and last read input lines of one port.
 struct PortLineState {
     bool DTR = false;
@@ -29,8 +21,24 @@ struct PortLineState {
     bool DSR = false;
 };
 
-// Says whether RxBuf[0 .. RxLen-1] already holds the whole answer a read waits for.
-using AnswerComplete = std::function<bool(const FrameBuffers&)>;
+// How WriteFrame sends the frame in TxBuf: by default the receive queue is emptied first, the
+// frame goes out as it is and its echo stays in the queue for the read to skip.
+struct WriteOptions {
+    bool purgeBefore = true;  // empty the receive queue before the frame
+    bool purgeEcho = false;   // purge the cradle's echo of the frame after it
+    bool leadByte = false;    // send the lead byte on its own ahead of the frame
+
+    WriteOptions purgingEcho() const {
+        WriteOptions options = *this;
+        options.purgeEcho = true;
+        return options;
+    }
+    WriteOptions withLeadByte(bool on = true) const {
+        WriteOptions options = *this;
+        options.leadByte = on;
+        return options;
+    }
+};
 
 // The link to the interface cradle: the port table, discovery, port set-up, recovery, and the
 // two primitives that move bytes (WriteFrame, ReadResponse). Only slot 0 is ever opened.
@@ -62,13 +70,13 @@ public:
     bool ReloadDriver();
 
     // Sends TxBuf[0 .. TxLen-1] on slot `index`.
-    bool WriteFrame(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
+    bool WriteFrame(int index, const WriteOptions& options);
     // Collects the answer into RxBuf/RxLen: a read_status. Without `complete` the answer ends
     // when the line falls quiet.
     // With it (fast pacing) the queue is polled in short steps and the read ends as soon as
     // `complete` accepts the bytes after the echo; an answer it never accepts still ends when
     // the line falls quiet for as long as without it.
-    std::int16_t ReadResponse(int index, float timeOut, bool skipEcho, bool fastSkip,
+    std::int16_t ReadResponse(int index, float timeOut, EchoSkip echo,
                               const AnswerComplete& complete = nullptr);
 
     // Closes every open slot (Exit, unload, Refresh USB).
@@ -86,18 +94,29 @@ private:
     static bool validSlot(int index) { return index >= 0 && index < Slots; }
     // The box about missing devices, shown once until NoDeviceMsgShown is cleared.
     void showNoDeviceMessage();
+
     // The steps of OpenInterface after the hourglass has been put up.
     bool openInterfaceSteps();
+    // Lists the number of devices into DeviceCount; a failed listing keeps the last count.
+    void countDevices();
+    // Slot 0, already open, still answers; otherwise it is closed.
+    bool openPortAnswers();
+    // Lists the devices' descriptions and picks the interface: its index, or -1 when none can
+    // be opened (a listing that failed, or too many interfaces, with its box).
+    int chooseInterface();
+    // Lists the description of device `index` (the first device once more after a pause when
+    // its listing failed); false when the first device cannot be listed.
+    bool listDescription(int index);
+    // The box about too many interfaces, with slot 0 left closed; -1.
+    int refuseTooMany(const char* text);
+    // Opens device `index` into slot 0, configures it and raises its lines.
+    bool openSlotZero(int index);
+
     // One attempt of WriteFrame; False when the attempt failed and recovery may help.
-    bool writeFrameAttempt(int index, bool purgeBefore, bool purgeAfter, bool leadByte);
-    // The steps of ReadResponse; status as ReadResponse.
-    std::int16_t readResponseSteps(int index, float timeOut, bool skipEcho, bool fastSkip,
-                                   const AnswerComplete& complete);
-    // Waits between queue polls: the time-out when it is shorter than 0.25 s, else 0.25 s.
-    void pollWait(float timeOut);
-    // Fast pacing after a chunk: polls until bytes wait (`waiting` > 0) or the line has been
-    // quiet as long as the standard read would wait; false when a queue query failed.
-    bool awaitMoreBytes(FT_HANDLE handle, float timeOut, std::uint32_t& waiting);
+    bool writeFrameAttempt(int index, const WriteOptions& options);
+    // Purges the receive queue until it is empty; false when that fails or takes too long.
+    bool emptyReceiveQueue(FT_HANDLE handle);
+
     void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
     // Takes the driver's reason for the open or listing that just failed; clears it (nothing).
     void noteRefusal();

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The transmit and receive buffers shared by the link and the tracer operations.
-// Before a transaction RxLen holds the number of data bytes expected; after it, the number
-// received. Indices are checked wherever a count from outside could pass the buffers' ends.
+// After a transaction RxLen holds the number of data bytes received (the transaction is told
+// how many it expects, see ExpectedAnswer in Transactions.h). Indices are checked wherever a count from outside could pass the buffers' ends.
 struct FrameBuffers {
     std::vector<std::uint8_t> TxBuf;
     std::int32_t TxLen = 0;

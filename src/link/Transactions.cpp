@@ -3,37 +3,32 @@
 #include "base/Delay.h"
 #include "base/ErrorLog.h"
 #include "link/D2XX.h"
+#include "link/WireBytes.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
 namespace {
-constexpr std::uint8_t AlternativeLead = 0x55;  // 'U'
-constexpr float LineSettle = 0.02f;             // after the control lines were changed
-constexpr float AnswerWait = 0.05f;             // between the write and the read
-constexpr float AnswerTimeOut = 1.0f;
-constexpr std::int64_t PayloadOffset = 6;       // acknowledgements sum the frame from here
-constexpr std::int32_t ChecksumBytes = 2;
-
-// The three bytes with which a tracer asks for the alternative lead.
-constexpr std::uint8_t ModeMarker[] = {'V', 'T', '5'};
-constexpr std::int32_t ModeMarkerLength = 3;
+constexpr float kLineSettle = 0.02f;             // after the control lines were changed
+constexpr float kAnswerWait = 0.05f;             // between the write and the read
+constexpr float kAnswerTimeOut = 1.0f;
+constexpr std::int64_t kPayloadOffset = 6;       // acknowledgements sum the frame from here
 
 // Whether the first `count` bytes of RxBuf are the start of the mode marker (all of it at 3).
 bool StartsModeMarker(const FrameBuffers& buf, std::int32_t count) {
-    return count >= 0 && count <= ModeMarkerLength &&
+    return count >= 0 && count <= wire::kModeMarkerLength &&
            buf.RxBuf.size() >= static_cast<std::size_t>(count) &&
-           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, ModeMarker);
+           std::equal(buf.RxBuf.begin(), buf.RxBuf.begin() + count, wire::kModeMarker);
 }
 
 bool IsModeMarker(const FrameBuffers& buf) {
-    return buf.RxLen == ModeMarkerLength && StartsModeMarker(buf, ModeMarkerLength);
+    return buf.RxLen == wire::kModeMarkerLength && StartsModeMarker(buf, wire::kModeMarkerLength);
 }
 
-const char* const LogModule = "Utilities";
-const char* const FallbackBefore = "Fast pacing: exchange failed with status ";
-const char* const FallbackAfter = "; standard pacing for the rest of the operation.";
+const char* const kLogModule = "Utilities";
+const char* const kFallbackBefore = "Fast pacing: exchange failed with status ";
+const char* const kFallbackAfter = "; standard pacing for the rest of the operation.";
 }  // namespace
 
 std::uint16_t Checksum(const std::vector<std::uint8_t>& bytes, std::int64_t begin,
@@ -58,7 +53,7 @@ AnswerComplete Transactions::pacedAnswer(std::int64_t length, bool markerPossibl
         if (markerPossible && StartsModeMarker(buf, count)) {
             // Still possibly the marker: not over before its third byte, and then only when no
             // longer answer could begin with these three bytes.
-            return count == ModeMarkerLength && length <= ModeMarkerLength;
+            return count == wire::kModeMarkerLength && length <= wire::kModeMarkerLength;
         }
         return length > 0 && count == length;
     };
@@ -68,22 +63,24 @@ void Transactions::fastExchangeFailed(const char* procedure, std::int16_t status
     if (!fastNow()) return;
     fellBack_ = true;
     if (log_ == nullptr) return;
-    log_->LogError(LogModule, procedure, status,
-                   FallbackBefore + std::to_string(status) + FallbackAfter);
+    log_->LogError(kLogModule, procedure, status,
+                   kFallbackBefore + std::to_string(status) + kFallbackAfter);
 }
 
 namespace {
-// The bytes of a whole answer: E data bytes and the checksum, or the acknowledgement.
-std::int64_t AnswerLength(bool dataAnswer, std::int32_t expected) {
-    return dataAnswer ? static_cast<std::int64_t>(expected) + ChecksumBytes : ChecksumBytes;
+// The bytes of a whole answer: the data bytes and the checksum, or the acknowledgement.
+std::int64_t AnswerLength(const ExpectedAnswer& answer) {
+    return answer.data ? static_cast<std::int64_t>(answer.dataBytes) + wire::kChecksumBytes
+                       : wire::kChecksumBytes;
 }
 
-// Length and checksum of an answer in RxBuf; `expected` is the number of data bytes asked for.
-// Ok or BadAnswer, or DriverFailed when the answer cannot hold a checksum at all.
-std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expected) {
-    const std::int64_t wanted = AnswerLength(dataAnswer, expected);
+// Length and checksum of an answer in RxBuf. Ok or BadAnswer, or DriverFailed when the answer
+// cannot hold a checksum at all.
+std::int16_t JudgeAnswer(FrameBuffers& buf, const ExpectedAnswer& answer) {
+    const bool dataAnswer = answer.data;
+    const std::int64_t wanted = AnswerLength(answer);
     if (buf.RxLen != wanted) return command_status::BadAnswer;
-    if (buf.RxLen < ChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
+    if (buf.RxLen < wire::kChecksumBytes || static_cast<std::size_t>(buf.RxLen) > buf.RxBuf.size()) {
         return command_status::DriverFailed;
     }
     if (!dataAnswer && (buf.TxLen < 0 || static_cast<std::size_t>(buf.TxLen) > buf.TxBuf.size())) {
@@ -92,52 +89,58 @@ std::int16_t JudgeAnswer(FrameBuffers& buf, bool dataAnswer, std::int32_t expect
     const auto low = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 2)];
     const auto high = buf.RxBuf[static_cast<std::size_t>(buf.RxLen - 1)];
     const std::uint16_t received = static_cast<std::uint16_t>(low + 256 * high);
-    buf.RxLen -= ChecksumBytes;
+    buf.RxLen -= wire::kChecksumBytes;
     const std::uint16_t computed = dataAnswer ? Checksum(buf.RxBuf, 0, buf.RxLen)
-                                              : Checksum(buf.TxBuf, PayloadOffset, buf.TxLen);
+                                              : Checksum(buf.TxBuf, kPayloadOffset, buf.TxLen);
     return computed == received ? command_status::Ok : command_status::BadAnswer;
 }
 }  // namespace
 
-std::int16_t Transactions::SendCommand(bool dataAnswer) {
-    const std::int16_t status = sendCommandSteps(dataAnswer);
+bool Transactions::WriteCommandFrame() {
+    // A failed write shows up as a missing answer.
+    if (VT5Mode) {
+        if (buf_.TxBuf.empty()) return false;
+        buf_.TxBuf[0] = wire::kAlternativeLead;
+    }
+    link_.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte(VT5Mode));
+    return true;
+}
+
+void Transactions::beginExchange(const ExpectedAnswer& answer) {
+    CommFailed = true;
+    if (answer.data) buf_.RxLen = answer.dataBytes;
+}
+
+std::int16_t Transactions::SendCommand(const ExpectedAnswer& answer) {
+    const std::int16_t status = sendCommandSteps(answer);
     if (status != command_status::Ok) fastExchangeFailed("SendCommand", status);
     return status;
 }
 
-std::int16_t Transactions::SendCommandLine(bool dataAnswer, bool lineState) {
-    const std::int16_t status = sendCommandLineSteps(dataAnswer, lineState);
+std::int16_t Transactions::SendCommandLine(const ExpectedAnswer& answer, bool lineState) {
+    const std::int16_t status = sendCommandLineSteps(answer, lineState);
     if (status != command_status::Ok) fastExchangeFailed("SendCommandLine", status);
     return status;
 }
 
-std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
-    CommFailed = true;
-    const std::int32_t expected = buf_.RxLen;
+std::int16_t Transactions::sendCommandSteps(const ExpectedAnswer& answer) {
+    beginExchange(answer);
     try {
         PortLineState& lines = link_.PortLines[0];
         if (!lines.DTR || !lines.RTS) {
             lines.DTR = true;
             lines.RTS = true;
             const bool set = link_.SetControlLines(0);
-            Delay(clock_, LineSettle);
+            Delay(clock_, kLineSettle);
             if (!set) return command_status::NoAnswer;
         }
 
         for (;;) {
-            // A failed write shows up as a missing answer.
-            if (VT5Mode) {
-                if (buf_.TxBuf.empty()) return command_status::DriverFailed;
-                buf_.TxBuf[0] = AlternativeLead;
-                link_.WriteFrame(0, true, true, true);
-            } else {
-                link_.WriteFrame(0, true, true, false);
-            }
-            Delay(clock_, AnswerWait);
+            if (!WriteCommandFrame()) return command_status::DriverFailed;
+            Delay(clock_, kAnswerWait);
 
-            const std::int16_t read =
-                link_.ReadResponse(0, AnswerTimeOut, false, true,
-                                   pacedAnswer(AnswerLength(dataAnswer, expected), !VT5Mode));
+            const std::int16_t read = link_.ReadResponse(0, kAnswerTimeOut, EchoSkip::None,
+                                                         pacedAnswer(AnswerLength(answer), !VT5Mode));
             if (read != read_status::Received) {
                 buf_.RxLen = 0;
                 return read;
@@ -150,7 +153,7 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
             break;
         }
 
-        const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
+        const std::int16_t status = JudgeAnswer(buf_, answer);
         if (status == command_status::Ok) CommFailed = false;
         return status;
     } catch (const std::exception&) {
@@ -158,30 +161,30 @@ std::int16_t Transactions::sendCommandSteps(bool dataAnswer) {
     }
 }
 
-std::int16_t Transactions::sendCommandLineSteps(bool dataAnswer, bool lineState) {
-    CommFailed = true;
-    const std::int32_t expected = buf_.RxLen;
+std::int16_t Transactions::sendCommandLineSteps(const ExpectedAnswer& answer, bool lineState) {
+    beginExchange(answer);
     try {
         PortLineState& lines = link_.PortLines[0];
         if (lines.DTR != lineState) {
             lines.DTR = lineState;
             const bool set = link_.SetControlLines(0);
-            Delay(clock_, LineSettle);
+            Delay(clock_, kLineSettle);
             if (!set) return command_status::NoAnswer;
         }
 
         // The echo stays in the queue and is skipped while reading.
-        link_.WriteFrame(0, true, false, true);
-        Delay(clock_, AnswerWait);
+        link_.WriteFrame(0, WriteOptions().withLeadByte());
+        Delay(clock_, kAnswerWait);
 
-        const std::int16_t read = link_.ReadResponse(
-            0, AnswerTimeOut, true, lineState, pacedAnswer(AnswerLength(dataAnswer, expected), false));
+        const std::int16_t read =
+            link_.ReadResponse(0, kAnswerTimeOut, lineState ? EchoSkip::Fast : EchoSkip::Scan,
+                               pacedAnswer(AnswerLength(answer), false));
         if (read != read_status::Received) {
             buf_.RxLen = 0;
             return read;
         }
 
-        const std::int16_t status = JudgeAnswer(buf_, dataAnswer, expected);
+        const std::int16_t status = JudgeAnswer(buf_, answer);
         if (status == command_status::Ok) CommFailed = false;
         if (status == command_status::DriverFailed) buf_.RxLen = 0;
         return status;

@@ -23,6 +23,17 @@ enum : std::int16_t {
 };
 }  // namespace command_status
 
+// The answer a transaction waits for after its frame.
+struct ExpectedAnswer {
+    bool data = false;           // data bytes and their checksum; else an acknowledgement
+    std::int32_t dataBytes = 0;  // the data bytes of a data answer
+
+    // `bytes` data bytes followed by their checksum.
+    static ExpectedAnswer Data(std::int32_t bytes) { return {true, bytes}; }
+    // The two-byte checksum of the frame's payload.
+    static ExpectedAnswer Acknowledgement() { return {false, 0}; }
+};
+
 // The command transactions: one frame from TxBuf, one answer into RxBuf, checked for length and
 // checksum; each returns a command_status.
 //
@@ -38,8 +49,16 @@ public:
     bool CommFailed = false;
     bool VT5Mode = false;
 
-    std::int16_t SendCommand(bool dataAnswer);
-    std::int16_t SendCommandLine(bool dataAnswer, bool lineState);
+    // RxLen holds the number of data bytes received afterwards. An exchange for a data answer
+    // that ends before anything is read leaves RxLen at the bytes expected.
+    std::int16_t SendCommand(const ExpectedAnswer& answer);
+    std::int16_t SendCommandLine(const ExpectedAnswer& answer, bool lineState);
+
+    // Writes the command frame in TxBuf: the receive queue emptied first and the echo purged;
+    // with VT5Mode the lone lead byte first and the alternative lead in place of the frame's
+    // first byte. False, with nothing written, when VT5Mode finds no frame to lead. Whether the
+    // write itself went through shows in the answer that follows.
+    bool WriteCommandFrame();
 
     // The configured pacing (standard until set).
     void setPacing(Pacing pacing) { pacing_ = pacing; }
@@ -62,8 +81,10 @@ public:
     Clock& clock() { return clock_; }
 
 private:
-    std::int16_t sendCommandSteps(bool dataAnswer);
-    std::int16_t sendCommandLineSteps(bool dataAnswer, bool lineState);
+    std::int16_t sendCommandSteps(const ExpectedAnswer& answer);
+    std::int16_t sendCommandLineSteps(const ExpectedAnswer& answer, bool lineState);
+    // Starts an exchange: CommFailed until the answer is judged, RxLen the data bytes expected.
+    void beginExchange(const ExpectedAnswer& answer);
 
     D2XX& link_;
     Clock& clock_;

@@ -1,5 +1,4 @@
-// Steps 3 to 9 of the test cycle: count down while the tracer logs.
-#include "testcycle/CycleSteps.h"
+#include "testcycle/CountdownStep.h"
 
 #include "base/Panel.h"
 #include "tracer/Station.h"

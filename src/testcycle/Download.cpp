@@ -2,8 +2,8 @@
 
 #include "base/Delay.h"
 #include "testcycle/Decoding.h"
-#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,9 +34,8 @@ void SizeArrays(TracerHeader& header) {
 }
 
 void SendLogRequest(Station& station, std::int32_t byteCount) {
-    BuildReadFrame(station, kLogAddress, byteCount);
-    station.buffers.RxLen = byteCount;
-    station.transactions.SendCommand(true);
+    BuildReadFrame(station.buffers, station.codecs, kLogAddress, byteCount);
+    station.transactions.SendCommand(ExpectedAnswer::Data(byteCount));
 }
 
 void Store(std::vector<float>& values, std::int64_t index, float word) {

@@ -1,10 +1,8 @@
-// Step 1 of the test cycle: find the tracer, restore or make its memory backup, and ask about
-// a new battery when the tracer has reset.
-#include "testcycle/CycleSteps.h"
+#include "testcycle/PrepareStep.h"
 
 #include "base/Delay.h"
 #include "base/Panel.h"
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "tracer/BatteryReset.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
@@ -50,17 +48,14 @@ struct PrepareState {
     bool newBattery = false;  // the operator answered Yes to the battery question
 };
 
-bool BackupCommand(const StepRefs& r, bool restore, bool backup, bool checkOnly) {
-    return SendBackupCommand(r.station.transactions, r.info.FirmwareRevision, restore, backup,
-                             checkOnly);
+using PrepareShared = std::shared_ptr<PrepareState>;
+
+bool BackupCommand(const StepRefs& r, const BackupRequest& request) {
+    return SendBackupCommand(r.station.transactions, r.info.FirmwareRevision, request);
 }
 
-}  // namespace
-
-TickActions PrepareTracerActions(CycleContext& cycle) {
-    const StepRefs r(cycle);
-    auto st = std::make_shared<PrepareState>();
-
+// The window cleared for the cycle.
+TickActions ClearWindowActions(const StepRefs& r) {
     return {
         [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
         [r] { EnableButtons(r.panel, false); return TickFlow::Next; },
@@ -74,6 +69,12 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             r.panel.repaint(TextBox::Status);
             return TickFlow::Next;
         },
+    };
+}
+
+// The header read, once more after a pause; a tracer that does not answer fails the cycle.
+TickActions FindTracerActions(const StepRefs& r) {
+    return {
         [r] {
             r.window.ReadResult = ReadTracerHeader(r.station);
             if (r.window.ReadResult != header_status::Ok) {
@@ -88,15 +89,12 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             r.cycle.failTest();
             return TickFlow::EndTick;
         },
-        [r, st] {
-            if (r.info.HeaderCorrupt) st->question = kRestoreQuestion;
-            return TickFlow::Next;
-        },
-        [r, st] {
-            st->backupPresent = BackupCommand(r, false, false, true);
-            return TickFlow::Next;
-        },
-        // A corrupt header: ask whether to restore it from the backup.
+    };
+}
+
+// A corrupt header: ask whether to restore it from the backup, and do so.
+TickActions RestoreActions(const StepRefs& r, const PrepareShared& st) {
+    return {
         [r, st] {
             if (r.info.HeaderCorrupt) {
                 st->restoreAnswer = r.panel.showMessage(st->question, kRestoreTitle,
@@ -110,7 +108,7 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             }
             if (!st->backupPresent) {
                 PrependStatus(r.station.panel, kNoBackupText);
-            } else if (BackupCommand(r, true, false, false)) {
+            } else if (BackupCommand(r, BackupRequest::RestoreMemory())) {
                 PrependStatus(r.station.panel, kRestoredText);
             } else {
                 PrependStatus(r.station.panel, kRestoreFailedText);
@@ -124,19 +122,46 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             }
             return TickFlow::Next;
         },
-        // A sound header without a backup: make one now (its result is not used).
-        [r, st] {
-            if (!r.info.HeaderCorrupt && !st->backupPresent) BackupCommand(r, false, true, false);
-            return TickFlow::Next;
+    };
+}
+
+// The memory backup: looked for, restored from when the header is corrupt, made when missing.
+TickActions BackupActions(const StepRefs& r, const PrepareShared& st) {
+    return Joined({
+        {
+            [r, st] {
+                if (r.info.HeaderCorrupt) st->question = kRestoreQuestion;
+                return TickFlow::Next;
+            },
+            [r, st] {
+                st->backupPresent = BackupCommand(r, BackupRequest::QueryMarker());
+                return TickFlow::Next;
+            },
         },
-        // A header still corrupt is caught again by the read-back.
-        [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
+        RestoreActions(r, st),
+        {
+            // A sound header without a backup: make one now (its result is not used).
+            [r, st] {
+                if (!r.info.HeaderCorrupt && !st->backupPresent) {
+                    BackupCommand(r, BackupRequest::Make());
+                }
+                return TickFlow::Next;
+            },
+            // A header still corrupt is caught again by the read-back.
+            [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
+        },
+    });
+}
+
+// The battery inquiry, skipped once right after a firmware load; a battery reset that fails
+// ends the cycle without a result.
+TickActions BatteryInquiryActions(const StepRefs& r, const PrepareShared& st) {
+    return {
         [r, st] {
             st->newBattery = false;
             r.window.ErrLine = 2;
             return TickFlow::Next;
         },
-        // The battery inquiry, skipped once right after a firmware load.
         [r, st] {
             if (r.window.FirmwareLoaded) {
                 r.window.FirmwareLoaded = false;
@@ -165,6 +190,11 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
             EnableButtons(r.panel, true);
             return TickFlow::EndTick;
         },
+    };
+}
+
+TickActions TestingCaptionActions(const StepRefs& r) {
+    return {
         [r] { r.window.ErrLine = 4; return TickFlow::Next; },
         [r] {
             r.panel.setText(TextBox::SN, kTestingCaption + r.info.SerialNumber);
@@ -172,3 +202,13 @@ TickActions PrepareTracerActions(CycleContext& cycle) {
         },
     };
 }
+
+}  // namespace
+
+TickActions PrepareTracerActions(CycleContext& cycle) {
+    const StepRefs r(cycle);
+    const auto st = std::make_shared<PrepareState>();
+    return Joined({ClearWindowActions(r), FindTracerActions(r), BackupActions(r, st),
+                   BatteryInquiryActions(r, st), TestingCaptionActions(r)});
+}
+

@@ -1,6 +1,4 @@
-// Step 2 of the test cycle: program the tracer for a short logging run that starts two seconds
-// from now.
-#include "testcycle/CycleSteps.h"
+#include "testcycle/ProgramStep.h"
 
 #include "base/Delay.h"
 #include "base/Panel.h"

@@ -12,6 +12,12 @@ StepRefs::StepRefs(CycleContext& c)
       info(c.station.header.Info),
       window(c.station.window) {}
 
+TickActions Joined(std::initializer_list<TickActions> parts) {
+    TickActions all;
+    for (const TickActions& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 float& ElementAt(std::vector<float>& values, std::int64_t index) {
     if (index < 0 || index >= static_cast<std::int64_t>(values.size())) {
         throw TickError(kSubscriptOutOfRange);

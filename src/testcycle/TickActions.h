@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 
 constexpr const char* kSubscriptOutOfRange = "Subscript out of range";
 constexpr const char* kOverflow = "Overflow";
+
+// The actions of `parts`, one list after the other.
+TickActions Joined(std::initializer_list<TickActions> parts);
 
 // The element at `index`; an index outside the array is a run-time error of the action.
 float& ElementAt(std::vector<float>& values, std::int64_t index);

@@ -40,9 +40,6 @@ constexpr std::int16_t kResultHeaderCorrupt = 4;
 // A test run logs a handful of readings: 16 or more mean the run was not the one programmed.
 constexpr std::int32_t kMostReadings = 15;
 constexpr std::int32_t kTableRows = 3;
-constexpr std::int16_t kSecondTemperature = 8;
-constexpr std::int16_t kVariantHumidity = 2;
-constexpr std::int16_t kVariantPressure = 3;
 
 constexpr float kReadRetryPause = 1.0f;
 constexpr float kAfterPassPause = 0.1f;
@@ -81,7 +78,7 @@ void BuildReadingsTable(Station& s, std::string& table) {
         float& first = ElementAt(h.Readings0, i);
         table += FormatTemperature(display, first, true);
         if (h.Info.ChannelCount == 2) {
-            if (h.Info.SensorKind == kSecondTemperature) {
+            if (h.Info.SensorKind == kSensorKindSecondTemperature) {
                 table += kTab + FormatTemperature(display, ElementAt(h.Readings1, i), true);
             } else if (h.TracerVariant == kVariantHumidity) {
                 table += kTab + FormatHumidity(display, ElementAt(h.Readings1, i), first, true);
@@ -93,24 +90,10 @@ void BuildReadingsTable(Station& s, std::string& table) {
     }
 }
 
-}  // namespace
+using SharedTable = std::shared_ptr<std::string>;
 
-std::string FailReason(std::int16_t readResult, std::int32_t readingCount) {
-    switch (readResult) {
-        case kResultOk: return readingCount < 1 ? kNoDataLogged : "";
-        case kResultNoResponse: return kNoResponse;
-        case kResultNoData: return kNoDataLogged;
-        case kResultDataCorrupt: return kDataCorruption;
-        case kResultHeaderCorrupt: return kHeaderCorruption;
-        default: return "";
-    }
-}
-
-TickActions VerdictActions(CycleContext& cycle) {
-    const StepRefs r(cycle);
-    // The table is built by one action and shown by the next: a table that fails part-way is
-    // still shown with the rows it has.
-    auto table = std::make_shared<std::string>();
+// The read-back announced in the window, with the hourglass up.
+TickActions AnnounceReadingActions(const StepRefs& r) {
     return {
         [r] { r.panel.setText(TextBox::SN, kReadingCaption); return TickFlow::Next; },
         [r] {
@@ -124,6 +107,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
         [r] { r.panel.setBusyPointer(true); return TickFlow::Next; },
+    };
+}
+
+// The header and the log read back; more readings than a test run logs count as none.
+TickActions ReadBackActions(const StepRefs& r) {
+    return {
         [r] { ReadBack(r.station); return TickFlow::Next; },
         [r] { DownloadLog(r.station); return TickFlow::Next; },
         [r] { r.panel.setBusyPointer(false); return TickFlow::Next; },
@@ -135,6 +124,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             if (r.info.ReadingCount > kMostReadings) r.info.ReadingCount = 0;
             return TickFlow::Next;
         },
+    };
+}
+
+// FAIL with its reason when the read-back brought no readings.
+TickActions FailActions(const StepRefs& r) {
+    return {
         [r] {
             if (r.window.ReadResult == kResultOk && r.info.ReadingCount >= 1) {
                 return TickFlow::Next;
@@ -146,7 +141,13 @@ TickActions VerdictActions(CycleContext& cycle) {
             r.cycle.failTest();
             return TickFlow::EndTick;
         },
-        // PASS: the first readings, battery and revision.
+    };
+}
+
+// PASS: the first readings, battery and revision. The table is built by one action and shown
+// by the next: a table that fails part-way is still shown with the rows it has.
+TickActions ShowReadingsActions(const StepRefs& r, const SharedTable& table) {
+    return {
         [r] {
             if (r.info.ReadingCount > kTableRows) r.info.ReadingCount = kTableRows;
             return TickFlow::Next;
@@ -168,6 +169,12 @@ TickActions VerdictActions(CycleContext& cycle) {
             AppendStatus(r.station.panel, kFirmwareRevision + r.info.FirmwareRevision + kCrLf);
             return TickFlow::Next;
         },
+    };
+}
+
+// The PASS result, the window handed back, and the cycle's end.
+TickActions PassActions(const StepRefs& r) {
+    return {
         [r] {
             r.panel.setText(TextBox::Result, kPass);
             r.panel.setResultColour(colours::Green);
@@ -187,4 +194,23 @@ TickActions VerdictActions(CycleContext& cycle) {
             return TickFlow::Next;
         },
     };
+}
+
+}  // namespace
+
+std::string FailReason(std::int16_t readResult, std::int32_t readingCount) {
+    switch (readResult) {
+        case kResultOk: return readingCount < 1 ? kNoDataLogged : "";
+        case kResultNoResponse: return kNoResponse;
+        case kResultNoData: return kNoDataLogged;
+        case kResultDataCorrupt: return kDataCorruption;
+        case kResultHeaderCorrupt: return kHeaderCorruption;
+        default: return "";
+    }
+}
+
+TickActions VerdictActions(CycleContext& cycle) {
+    const StepRefs r(cycle);
+    return Joined({AnnounceReadingActions(r), ReadBackActions(r), FailActions(r),
+                   ShowReadingsActions(r, std::make_shared<std::string>()), PassActions(r)});
 }

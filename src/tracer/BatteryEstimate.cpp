@@ -1,4 +1,4 @@
-#include "tracer/HeaderRead.h"
+#include "tracer/BatteryEstimate.h"
 
 #include "base/LocalTime.h"
 #include "base/OleDate.h"
@@ -8,26 +8,22 @@
 #include <cstdint>
 
 namespace {
-constexpr std::int64_t SecondsPerHour = 3600;
+constexpr std::int64_t kSecondsPerHour = 3600;
 // The tracer's own drain figure is trusted only inside this range.
-constexpr double LowestDrainRate = 0.01;
-constexpr double HighestDrainRate = 0.06;
+constexpr double kLowestDrainRate = 0.01;
+constexpr double kHighestDrainRate = 0.06;
 // The pressure variant's measurement draws this many times the usual current.
-constexpr std::int16_t PressureVariant = 3;
-constexpr double PressureReadingFactor = 15.0;
+constexpr double kPressureReadingFactor = 15.0;
 
 // The hour a date value falls in, counted from the epoch of the date values.
 std::int64_t WholeHour(double date) {
     const std::int64_t seconds = OleDate::toWholeSeconds(date);
-    std::int64_t hour = seconds / SecondsPerHour;
-    if (seconds % SecondsPerHour != 0 && seconds < 0) --hour;
+    std::int64_t hour = seconds / kSecondsPerHour;
+    if (seconds % kSecondsPerHour != 0 && seconds < 0) --hour;
     return hour;
 }
 }  // namespace
 
-// Remaining battery in percent, 0..100, from the hours since the battery was installed and the
-// tracer's activity counter. A battery capacity of 0 leaves nothing to draw from and gives 0;
-// a result that is not a number also gives 0.
 float EstimateBattery(Station& station) {
     const TracerInfo& info = station.header.Info;
     const BatterySettings& s = station.battery;
@@ -36,12 +32,12 @@ float EstimateBattery(Station& station) {
     if (hours < 1) hours = 1;
 
     const double drain = static_cast<double>(info.DrainRate);
-    const double rate = (drain > LowestDrainRate && drain < HighestDrainRate)
+    const double rate = (drain > kLowestDrainRate && drain < kHighestDrainRate)
                             ? drain
                             : static_cast<double>(s.BatteryHourlyDrain);
     const double wakes = static_cast<double>(info.WakeCount);
     const double readingFactor =
-        station.header.TracerVariant == PressureVariant ? PressureReadingFactor : 1.0;
+        station.header.TracerVariant == kVariantPressure ? kPressureReadingFactor : 1.0;
 
     const double used = rate * static_cast<double>(hours) +
                         static_cast<double>(s.BatteryReadingDrain) * wakes * readingFactor +

@@ -5,65 +5,47 @@
 #include "base/Panel.h"
 #include "tracer/HeaderLayout.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <exception>
 #include <string>
 
 namespace {
-const std::string Module = "Utilities";
-const std::string Procedure = "BatteryVT3Reset";
+const std::string kModule = "Utilities";
+const std::string kProcedure = "BatteryVT3Reset";
 
-const std::string BatteryQuestionTitle = "Battery Change Inquiry";
-const std::string BatteryQuestionStart = "Tracer ";
-const std::string BatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
+const std::string kBatteryQuestionTitle = "Battery Change Inquiry";
+const std::string kBatteryQuestionStart = "Tracer ";
+const std::string kBatteryQuestionEnd = " has Reset!  Was a new battery just installed?";
 
-constexpr std::uint8_t LeadByte = 0xFF;
-constexpr std::uint8_t FrameStart = 0x21;      // '!'
-constexpr std::uint8_t WriteCommand = 0x57;    // 'W'
-constexpr std::int32_t WriteHeaderLength = 6;  // lead, start, command, length, address
-constexpr std::int32_t DateBytes = 8;
-constexpr std::int32_t AcknowledgementBytes = 2;
-constexpr float RetryWait = 1.5f;
+constexpr std::int32_t kDateBytes = 8;
+constexpr float kRetryWait = 1.5f;
 
-
-// Lays out a 'W' frame for `dataBytes` bytes at `address`; the caller fills the data.
-void BuildWriteFrame(Station& station, std::int32_t address, std::int32_t dataBytes) {
-    FrameBuffers& buf = station.buffers;
-    const std::int32_t length = WriteHeaderLength + dataBytes;
-    buf.resetTx(static_cast<std::size_t>(length));
-    buf.TxBuf[0] = LeadByte;
-    buf.TxBuf[1] = FrameStart;
-    buf.TxBuf[2] = WriteCommand;
-    buf.TxBuf[3] = static_cast<std::uint8_t>(length - 1);
-    station.codecs.LtoBA(4, address, 2);
-    buf.TxLen = length;
-}
 
 // Sends the frame in TxBuf and waits for its acknowledgement, once more after a pause when it
 // does not come. True when the tracer acknowledged.
 bool SendWrite(Station& station) {
     Transactions& link = station.transactions;
-    station.buffers.RxLen = AcknowledgementBytes;
-    link.SendCommand(false);
+    link.SendCommand(ExpectedAnswer::Acknowledgement());
     if (link.CommFailed) {
-        Delay(station.clock, RetryWait);
-        station.buffers.RxLen = AcknowledgementBytes;
-        link.SendCommand(false);
+        Delay(station.clock, kRetryWait);
+        link.SendCommand(ExpectedAnswer::Acknowledgement());
     }
     return !link.CommFailed;
 }
 
 std::int16_t ResetSteps(Station& station) {
     // The battery date: the moment the frame is built.
-    BuildWriteFrame(station, header_layout::BatteryDate, DateBytes);
-    if (station.codecs.DatetoBA(WriteHeaderLength, station.localTime.now()) != 0) {
+    BuildWriteFrame(station.buffers, station.codecs, header_layout::BatteryDate, kDateBytes);
+    if (station.codecs.DatetoBA(wire::kWriteDataAt, station.localTime.now()) != 0) {
         return battery_reset_status::NoAnswer;
     }
     if (!SendWrite(station)) return battery_reset_status::NoAnswer;
 
     // The activity counter back to 0.
-    BuildWriteFrame(station, header_layout::WakeCount, header_layout::WakeCountBytes);
-    station.codecs.LtoBA(WriteHeaderLength, 0, header_layout::WakeCountBytes);
+    BuildWriteFrame(station.buffers, station.codecs, header_layout::WakeCount,
+                    header_layout::WakeCountBytes);
+    station.codecs.LtoBA(wire::kWriteDataAt, 0, header_layout::WakeCountBytes);
     return SendWrite(station) ? battery_reset_status::Done : battery_reset_status::NoAnswer;
 }
 }  // namespace
@@ -72,13 +54,13 @@ std::int16_t BatteryVT3Reset(Station& station) {
     try {
         return ResetSteps(station);
     } catch (const std::exception& e) {
-        station.log.LogError(Module, Procedure, 0, e.what());
+        station.log.LogError(kModule, kProcedure, 0, e.what());
         return battery_reset_status::NoAnswer;
     }
 }
 
 bool AskNewBattery(Panel& panel, const std::string& serialNumber) {
-    const std::string question = BatteryQuestionStart + serialNumber + BatteryQuestionEnd;
-    return panel.showMessage(question, BatteryQuestionTitle, MsgIcon::None, MsgButtons::YesNo) ==
+    const std::string question = kBatteryQuestionStart + serialNumber + kBatteryQuestionEnd;
+    return panel.showMessage(question, kBatteryQuestionTitle, MsgIcon::None, MsgButtons::YesNo) ==
            MsgAnswer::Yes;
 }

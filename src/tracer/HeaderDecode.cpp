@@ -1,8 +1,9 @@
-#include "tracer/HeaderRead.h"
+#include "tracer/HeaderDecode.h"
 
 #include "base/CodePage.h"
 #include "base/NumberFormat.h"
 #include "base/OleDate.h"
+#include "tracer/BatteryEstimate.h"
 #include "tracer/HeaderLayout.h"
 #include "tracer/Station.h"
 
@@ -15,23 +16,17 @@
 namespace {
 namespace L = header_layout;
 
-const std::string Module = "Utilities";
-const std::string Procedure = "Format_VT3_HeaderB";
-const std::string SubscriptOutOfRange = "Subscript out of range";
-const std::string Overflow = "Overflow";
+const std::string kModule = "Utilities";
+const std::string kProcedure = "Format_VT3_HeaderB";
+const std::string kSubscriptOutOfRange = "Subscript out of range";
+const std::string kOverflow = "Overflow";
 
 
-constexpr int AsciiZero = 48;
-constexpr std::int16_t VariantPlain = 1;
-constexpr std::int16_t VariantHumidity = 2;
-constexpr std::int16_t VariantPressure = 3;
-constexpr std::int16_t VariantTwoTemperatures = 4;
-constexpr std::int16_t VariantMilliampVolt = 5;
-constexpr std::int16_t SensorCodeHumidity = 3;
-constexpr std::int16_t SensorCodePressure = 4;
-constexpr std::int16_t SensorCodeMilliampVolt = 6;
-constexpr std::int16_t SensorKindSecondTemperature = 8;
-constexpr int Coefficients = 16;
+constexpr int kAsciiZero = 48;
+constexpr std::int16_t kSensorCodeHumidity = 3;
+constexpr std::int16_t kSensorCodePressure = 4;
+constexpr std::int16_t kSensorCodeMilliampVolt = 6;
+constexpr int kCoefficients = 16;
 
 // The decoder's steps over RxBuf. A step that fails is logged and the decoding goes on; the
 // field of a failed step keeps what it held before.
@@ -48,7 +43,7 @@ private:
     template <typename T>
     bool byteInto(std::int32_t index, T& field) {
         if (index < 0 || static_cast<std::size_t>(index) >= rx_.size()) {
-            fail(SubscriptOutOfRange);
+            fail(kSubscriptOutOfRange);
             return false;
         }
         field = static_cast<T>(rx_[static_cast<std::size_t>(index)]);
@@ -57,7 +52,7 @@ private:
 
     void fail(const std::string& description) {
         failed_ = true;
-        station_.log.LogError(Module, Procedure, 0, description);
+        station_.log.LogError(kModule, kProcedure, 0, description);
     }
 
     // Runs one step, turning anything it throws into a failed step.
@@ -110,33 +105,33 @@ std::int16_t HeaderDecoder::run() {
         // The digit's value as it stands: any byte gives -48..207, which the count holds.
         std::int16_t digit = 0;
         if (byteInto(L::ChannelCount, digit)) {
-            info.ChannelCount = static_cast<std::int16_t>(digit - AsciiZero);
+            info.ChannelCount = static_cast<std::int16_t>(digit - kAsciiZero);
         }
     });
     step([&] { countPerChannel(); });
-    step([&] { h.TracerVariant = VariantPlain; });
+    step([&] { h.TracerVariant = kVariantPlain; });
     for (int c = 0; c < 2; ++c) decodeChannel(c);
     step([&] {
-        if (info.ChannelCount == 2) h.TracerVariant = VariantTwoTemperatures;
+        if (info.ChannelCount == 2) h.TracerVariant = kVariantTwoTemperatures;
     });
     step([&] {
         switch (info.Channel[0].SensorCode) {
-            case SensorCodeHumidity:
-                h.TracerVariant = VariantHumidity;
+            case kSensorCodeHumidity:
+                h.TracerVariant = kVariantHumidity;
                 break;
-            case SensorCodePressure:
-                h.TracerVariant = VariantPressure;
+            case kSensorCodePressure:
+                h.TracerVariant = kVariantPressure;
                 break;
-            case SensorCodeMilliampVolt:
-                h.TracerVariant = VariantMilliampVolt;
+            case kSensorCodeMilliampVolt:
+                h.TracerVariant = kVariantMilliampVolt;
                 break;
             default:
                 break;
         }
     });
     step([&] {
-        if (h.TracerVariant == VariantTwoTemperatures) {
-            info.SensorKind = SensorKindSecondTemperature;
+        if (h.TracerVariant == kVariantTwoTemperatures) {
+            info.SensorKind = kSensorKindSecondTemperature;
         }
     });
     step([&] { storeBatteryRemaining(); });
@@ -162,7 +157,7 @@ void HeaderDecoder::decodeChannel(int c) {
     step([&] { byteInto(base + L::ChannelSensorCode, ch.SensorCode); });
     step([&] { byteInto(base + L::ChannelTermCount, ch.TermCount); });
     step([&] {
-        for (int k = 0; k < Coefficients; ++k) {
+        for (int k = 0; k < kCoefficients; ++k) {
             ch.Coefficients[static_cast<std::size_t>(k)] =
                 codecs_.BAtoSingle(base + L::ChannelCoefficients + 4 * k);
         }
@@ -175,7 +170,7 @@ void HeaderDecoder::storeBatteryRemaining() {
     const double percent = RoundHalfEven(static_cast<double>(EstimateBattery(station_)));
     if (!(percent >= std::numeric_limits<std::int16_t>::min() &&
           percent <= std::numeric_limits<std::int16_t>::max())) {
-        fail(Overflow);
+        fail(kOverflow);
         return;
     }
     station_.header.Info.BatteryRemaining = static_cast<std::int16_t>(percent);

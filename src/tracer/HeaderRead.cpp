@@ -1,28 +1,29 @@
 #include "tracer/HeaderRead.h"
 
 #include "base/Delay.h"
+#include "tracer/HeaderDecode.h"
 #include "tracer/HeaderLayout.h"
-#include "tracer/ReadFrame.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 
 #include <exception>
 #include <string>
 
 namespace {
-constexpr std::int32_t HeaderAddress = 0;
-constexpr float RetryWait = 1.0f;
+constexpr std::int32_t kHeaderAddress = 0;
+constexpr float kRetryWait = 1.0f;
 
 // What a sibling tracer model answers with instead of our header.
-const std::string SiblingMarker = "VT4";
+const std::string kSiblingMarker = "VT4";
 
 
 
 // The answer starts with the sibling model's marker. A receive buffer too small to hold the
 // marker cannot carry it.
 bool IsSiblingAnswer(Station& station) {
-    if (station.buffers.RxBuf.size() < SiblingMarker.size()) return false;
-    const auto length = static_cast<std::int32_t>(SiblingMarker.size());
-    return station.codecs.BAtoText(0, length, true) == SiblingMarker;
+    if (station.buffers.RxBuf.size() < kSiblingMarker.size()) return false;
+    const auto length = static_cast<std::int32_t>(kSiblingMarker.size());
+    return station.codecs.BAtoText(0, length, true) == kSiblingMarker;
 }
 }  // namespace
 
@@ -45,14 +46,13 @@ std::int16_t ReadHeaderBlock(Station& station) {
     FrameBuffers& buf = station.buffers;
     Transactions& link = station.transactions;
 
-    BuildReadFrame(station, HeaderAddress, header_layout::BlockSize);
-    buf.RxLen = header_layout::BlockSize;
-    std::int16_t status = link.SendCommand(true);
+    BuildReadFrame(buf, station.codecs, kHeaderAddress, header_layout::BlockSize);
+    const ExpectedAnswer header = ExpectedAnswer::Data(header_layout::BlockSize);
+    std::int16_t status = link.SendCommand(header);
 
     if (buf.RxLen != header_layout::BlockSize || link.CommFailed) {
-        Delay(station.clock, RetryWait);
-        buf.RxLen = header_layout::BlockSize;
-        status = link.SendCommand(true);
+        Delay(station.clock, kRetryWait);
+        status = link.SendCommand(header);
     }
 
     if (buf.RxLen < header_layout::BlockSize || link.CommFailed) {

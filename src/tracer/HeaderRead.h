@@ -16,9 +16,7 @@ enum : std::int16_t {
 };
 }  // namespace header_status
 
-// Reading and decoding the tracer's 290-byte header into Station::header; a header_status.
+// Reading the tracer's 290-byte header and decoding it into Station::header (HeaderDecode.h);
+// a header_status.
 std::int16_t ReadTracerHeader(Station& station);
 std::int16_t ReadHeaderBlock(Station& station);
-std::int16_t Format_VT3_HeaderB(Station& station);
-bool CheckHeaderSanity(Station& station);
-float EstimateBattery(Station& station);

@@ -6,6 +6,7 @@
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/Station.h"
+#include "tracer/WireFrames.h"
 #include "tracer/WindowHandler.h"
 
 #include <string>
@@ -13,36 +14,32 @@
 namespace {
 
 // The status line of a connected interface follows its description.
-const char* const ConnectedSuffix = " Connected.";
-const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
+const char* const kConnectedSuffix = " Connected.";
+const char* const kNoInterfaceStatus = "No Caldrix USB Devices Found!";
 // In its place when the driver could tell why the interface did not open.
-const char* const InUseStatus = "The USB interface is in use by another program.";
-const char* const InterfaceNamed = "The USB interface";  // then the device's name, if known
-const char* const PermissionDenied =
+const char* const kInUseStatus = "The USB interface is in use by another program.";
+const char* const kInterfaceNamed = "The USB interface";  // then the device's name, if known
+const char* const kPermissionDenied =
     " cannot be opened: permission denied. Install the package's udev rule for the cradle and "
     "plug the cradle in again, or add your user to the dialout group and log in again.";
-const char* const HeldByKernelDriver =
+const char* const kHeldByKernelDriver =
     " is held by the kernel's serial driver, so the D2XX library cannot open it. Set "
     "Driver=serial in Interface.ini, or unbind the kernel's driver from the cradle.";
 
 // An interface whose description carries the model name is closed before a refresh, so that the
 // refresh rediscovers it through the write recovery.
-const char* const ModelInInterfaceName = "VANTO";
+const char* const kModelInInterfaceName = "VANTO";
 
-// The RAM write frame: lead, '!', 'Z', count of frame bytes after the lead, one parameter byte.
-constexpr std::size_t RamWriteBufferSize = 6;
-constexpr std::uint8_t RamWriteFrame[] = {0xFF, 0x21, 0x5A, 0x04, 0x00};
-constexpr std::int32_t RamWriteAckLength = 2;
 
-const char* const FormLoadName = "Form_Load";
-const char* const RefreshProcedure = "cmdUSBRefresh";
-const char* const RamWriteProcedure = "cmdRAMWrite";
+const char* const kFormLoadName = "Form_Load";
+const char* const kRefreshProcedure = "cmdUSBRefresh";
+const char* const kRamWriteProcedure = "cmdRAMWrite";
 
 // Shows the connected state: the interface's description in the status box, the idle buttons,
 // Refresh USB off.
 void ShowConnected(Station& station) {
     Panel& panel = station.panel;
-    panel.setText(TextBox::Status, station.link.DeviceDescription[0] + ConnectedSuffix);
+    panel.setText(TextBox::Status, station.link.DeviceDescription[0] + kConnectedSuffix);
     EnableButtons(panel, true);
     panel.setEnabled(Button::RefreshUSB, false);
 }
@@ -51,18 +48,18 @@ void ShowConnected(Station& station) {
 std::string NotConnectedStatus(const D2XX& link) {
     const OpenRefusal& refusal = link.Refusal;
     const std::string interface =
-        InterfaceNamed + (refusal.device.empty() ? std::string() : " " + refusal.device);
+        kInterfaceNamed + (refusal.device.empty() ? std::string() : " " + refusal.device);
     switch (refusal.reason) {
         case OpenRefusal::Reason::None:
             break;
         case OpenRefusal::Reason::InUse:
-            return InUseStatus;
+            return kInUseStatus;
         case OpenRefusal::Reason::PermissionDenied:
-            return interface + PermissionDenied;
+            return interface + kPermissionDenied;
         case OpenRefusal::Reason::HeldByKernelDriver:
-            return interface + HeldByKernelDriver;
+            return interface + kHeldByKernelDriver;
     }
-    return NoInterfaceStatus;
+    return kNoInterfaceStatus;
 }
 
 void FormLoadSteps(Station& station) {
@@ -104,14 +101,14 @@ void RefreshSteps(Station& station) {
 
     // A refresh that finds nothing reports it in the status box, not in a message box.
     link.NoDeviceMsgShown = true;
-    if (link.DeviceDescription[0].find(ModelInInterfaceName) != std::string::npos) {
+    if (link.DeviceDescription[0].find(kModelInInterfaceName) != std::string::npos) {
         link.CloseAll();
     }
 
     // Nothing to send: the write only empties the receive queue, and on a closed or missing
     // device its recovery lists, reopens and configures the interface.
     station.buffers.TxLen = 0;
-    link.PortOpen[0] = link.WriteFrame(0, true, false, false);
+    link.PortOpen[0] = link.WriteFrame(0, WriteOptions());
 
     if (link.PortOpen[0]) {
         ShowConnected(station);
@@ -121,14 +118,10 @@ void RefreshSteps(Station& station) {
 }
 
 Outcome RamWriteSteps(Station& station) {
-    FrameBuffers& buffers = station.buffers;
-    buffers.resetTx(RamWriteBufferSize);
-    for (std::size_t i = 0; i < sizeof RamWriteFrame; ++i) buffers.TxBuf[i] = RamWriteFrame[i];
-    buffers.TxLen = static_cast<std::int32_t>(sizeof RamWriteFrame);
-    buffers.RxLen = RamWriteAckLength;
+    BuildRamWriteFrame(station.buffers);
     // The tracer acknowledges with the checksum of an empty payload; the window does not use
     // the result.
-    return station.transactions.SendCommand(false) == 0 ? Outcome::Succeeded : Outcome::Failed;
+    return station.transactions.SendCommand(ExpectedAnswer::Acknowledgement()) == 0 ? Outcome::Succeeded : Outcome::Failed;
 }
 
 }  // namespace
@@ -136,7 +129,7 @@ Outcome RamWriteSteps(Station& station) {
 void FormLoad(Station& station) {
     station.window.ErrLine = 0;
     // A failure ends start-up where it happens; the window stays open and nothing is shown.
-    RunWindowHandler(station, FormLoadName, [&] { FormLoadSteps(station); });
+    RunWindowHandler(station, kFormLoadName, [&] { FormLoadSteps(station); });
 }
 
 void UnloadWindow(Station& station) { station.link.CloseAll(); }
@@ -147,12 +140,12 @@ void ExitProgram(Station& station) {
 }
 
 void RefreshUSB(Station& station) {
-    RunWindowHandler(station, RefreshProcedure, [&] { RefreshSteps(station); });
+    RunWindowHandler(station, kRefreshProcedure, [&] { RefreshSteps(station); });
     station.panel.setBusyPointer(false);
 }
 
 Outcome RAMWrite(Station& station) {
     Outcome outcome = Outcome::Aborted;
-    RunWindowHandler(station, RamWriteProcedure, [&] { outcome = RamWriteSteps(station); });
+    RunWindowHandler(station, kRamWriteProcedure, [&] { outcome = RamWriteSteps(station); });
     return outcome;
 }

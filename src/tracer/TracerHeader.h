@@ -45,3 +45,13 @@ struct TracerHeader {
 };
 
 constexpr std::int16_t TracerTypeVANTO = 3;
+
+// Values of TracerHeader::TracerVariant.
+constexpr std::int16_t kVariantPlain = 1;
+constexpr std::int16_t kVariantHumidity = 2;
+constexpr std::int16_t kVariantPressure = 3;
+constexpr std::int16_t kVariantTwoTemperatures = 4;
+constexpr std::int16_t kVariantMilliampVolt = 5;
+
+// TracerInfo::SensorKind of a second temperature channel.
+constexpr std::int16_t kSensorKindSecondTemperature = 8;

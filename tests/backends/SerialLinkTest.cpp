@@ -36,11 +36,11 @@ struct PtyStation {
           rig(cradle.stream()),
           driver(rig.port(), CradleDescription) {}
 
-    // Fills the transmit buffer with `frame` and expects `dataBytes` back.
-    void prepare(const std::vector<std::uint8_t>& frame, std::int32_t dataBytes) {
+    // Sends `frame` through SendCommand expecting `dataBytes` back.
+    std::int16_t send(const std::vector<std::uint8_t>& frame, std::int32_t dataBytes) {
         station.buffers.TxBuf = frame;
         station.buffers.TxLen = static_cast<std::int32_t>(frame.size());
-        station.buffers.RxLen = dataBytes;
+        return station.transactions.SendCommand(ExpectedAnswer::Data(dataBytes));
     }
 
     TempFolder folder;
@@ -75,9 +75,7 @@ TEST(SerialLink, OpenInterfaceReportsTheConfiguredDescription) {
 TEST(SerialLink, HeaderReadArrivesWhole) {
     PtyStation s("healthy");
     ASSERT_TRUE(s.station.link.OpenInterface());
-    s.prepare(HeaderReadFrame, 290);
-
-    ASSERT_EQ(s.station.transactions.SendCommand(true), 0);
+    ASSERT_EQ(s.send(HeaderReadFrame, 290), 0);
     EXPECT_FALSE(s.station.transactions.CommFailed);
     ASSERT_EQ(s.station.buffers.RxLen, 290);
     ASSERT_GE(s.station.buffers.RxBuf.size(), 290u);
@@ -91,9 +89,7 @@ TEST(SerialLink, AlternativeLeadGoesOutAsLoneByteThenFrame) {
     PtyStation s("needs-upgrade");
     ASSERT_TRUE(s.loaded);
     ASSERT_TRUE(s.station.link.OpenInterface());
-    s.prepare(HeaderReadFrame, 290);
-
-    ASSERT_EQ(s.station.transactions.SendCommand(true), 0);
+    ASSERT_EQ(s.send(HeaderReadFrame, 290), 0);
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     EXPECT_EQ(s.station.buffers.RxLen, 290);
 

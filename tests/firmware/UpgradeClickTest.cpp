@@ -1,4 +1,4 @@
-#include "firmware/FirmwareFrames.h"
+#include "tracer/WireFrames.h"
 #include "support/HexFiles.h"
 #include "firmware/UpgradeFixture.h"
 #include "support/TempFolder.h"

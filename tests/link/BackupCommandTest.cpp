@@ -1,6 +1,6 @@
 #include "LinkFixture.h"
 
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 
 #include <optional>
 
@@ -27,7 +27,7 @@ TEST(BackupRevisionGate, OldFirmwareWithoutTheAlternativeLeadSendsNothing) {
         rig.transactions.VT5Mode = c.vt5;
         rig.driver.answers.push_back(WithChecksum(Bytes("V3")));
 
-        EXPECT_EQ(SendBackupCommand(rig.transactions, c.revision, false, false, true), c.sends);
+        EXPECT_EQ(SendBackupCommand(rig.transactions, c.revision, BackupRequest::QueryMarker()), c.sends);
         EXPECT_EQ(rig.driver.writes.empty(), !c.sends);
     }
 }
@@ -60,7 +60,7 @@ TEST(BackupQuery, AValidMarkerIsV3OrV5) {
         rig.driver.answers.push_back(c.first);
         rig.driver.answers.push_back(c.second);
 
-        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", false, false, true), c.result);
+        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", BackupRequest::QueryMarker()), c.result);
 
         ASSERT_EQ(rig.driver.writes.size(), c.frames);
         for (const auto& w : rig.driver.writes) EXPECT_EQ(w.bytes, MarkerQuery);
@@ -97,7 +97,10 @@ TEST(BackupMakeRestore, AnyTwoByteAnswerAfterTheWaitIsSuccess) {
         rig.driver.answerDelay = 2.0;  // the tracer works on its memory first
         rig.driver.answers.push_back(c.answer);
 
-        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", c.restore, c.backup, false), c.result);
+        BackupRequest request;
+        request.restore = c.restore;
+        request.backup = c.backup;
+        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", request), c.result);
 
         ASSERT_EQ(rig.driver.writes.size(), 1u);
         EXPECT_EQ(rig.driver.writes[0].bytes, c.frame);
@@ -114,7 +117,7 @@ TEST_F(LinkFixture, MakeBackupInAlternativeModeLeadsWithALoneByte) {
     transactions.VT5Mode = true;
     driver.answers.push_back(ByteVec{0, 0});
 
-    EXPECT_TRUE(SendBackupCommand(transactions, "A", false, true, false));
+    EXPECT_TRUE(SendBackupCommand(transactions, "A", BackupRequest::Make()));
 
     ASSERT_EQ(driver.writes.size(), 2u);
     EXPECT_EQ(driver.writes[0].bytes, ByteVec{0xFF});
@@ -127,11 +130,11 @@ TEST_F(LinkFixture, BackupCommandRaisesDtrAndGivesUpWhenItCannot) {
     link.PortLines[0].DTR = false;
     driver.failCall(DriverCall::SetDtr, 1);
 
-    EXPECT_FALSE(SendBackupCommand(transactions, "P", false, true, false));
+    EXPECT_FALSE(SendBackupCommand(transactions, "P", BackupRequest::Make()));
     EXPECT_TRUE(driver.writes.empty());
 
     driver.answers.push_back(ByteVec{0, 0});
-    EXPECT_TRUE(SendBackupCommand(transactions, "P", false, true, false));
+    EXPECT_TRUE(SendBackupCommand(transactions, "P", BackupRequest::Make()));
     EXPECT_TRUE(link.PortLines[0].DTR);
 }
 

@@ -288,8 +288,8 @@ TEST_F(LinkFixture, SlotOutsideTheTableIsRefusedWithoutDriverCalls) {
         EXPECT_FALSE(link.ConfigurePort(index));
         EXPECT_FALSE(link.ReadModemStatus(index));
         EXPECT_FALSE(link.SetControlLines(index));
-        EXPECT_FALSE(link.WriteFrame(index, true, true, false));
-        EXPECT_EQ(link.ReadResponse(index, 1.0f, false, true), 2);
+        EXPECT_FALSE(link.WriteFrame(index, WriteOptions().purgingEcho()));
+        EXPECT_EQ(link.ReadResponse(index, 1.0f, EchoSkip::None), 2);
     }
     EXPECT_TRUE(driver.calls.empty());
     EXPECT_TRUE(panel.messages.empty());

@@ -2,7 +2,7 @@
 
 #include "base/ErrorLog.h"
 #include "base/LocalTime.h"
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "support/Occurrences.h"
 #include "support/TempFolder.h"
 
@@ -50,7 +50,7 @@ struct FastRig : LinkRig {
         setFrame(WriteFrame1234);
         driver.answers.push_back(Ack1234);
         const double start = clock.now();
-        EXPECT_EQ(paced.SendCommand(false), 0);
+        EXPECT_EQ(paced.SendCommand(ExpectedAnswer::Acknowledgement()), 0);
         return clock.now() - start;
     }
 
@@ -111,14 +111,15 @@ TEST(FastPacing, ReadEndsAsSoonAsTheExpectedAnswerIsComplete) {
         SCOPED_TRACE(c.name);
         FastRig rig;
         rig.setFrame(c.frame);
-        rig.buffers.RxLen = c.expected;
         rig.driver.answers.push_back(std::nullopt);  // the first frame's answer is scripted here
         for (const auto& answer : c.laterAnswers) rig.driver.answers.push_back(answer);
         const double t0 = rig.clock.now();
         for (const Arrival& a : c.arrivals) rig.driver.arriveAt(t0 + a.after, a.bytes);
 
-        const std::int16_t status = c.line ? rig.paced.SendCommandLine(c.dataAnswer, true)
-                                           : rig.paced.SendCommand(c.dataAnswer);
+        const ExpectedAnswer answer =
+            c.dataAnswer ? ExpectedAnswer::Data(c.expected) : ExpectedAnswer::Acknowledgement();
+        const std::int16_t status =
+            c.line ? rig.paced.SendCommandLine(answer, true) : rig.paced.SendCommand(answer);
 
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(rig.buffers.RxLen, c.rxLen);
@@ -135,7 +136,7 @@ TEST(FastPacing, MarkerSwitchesTheLeadWithoutFallingBack) {
     rig.setFrame(WriteFrame1234);
     rig.driver.answers = {Bytes("VT5"), Ack1234};
 
-    EXPECT_EQ(rig.paced.SendCommand(false), 0);
+    EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 0);
 
     EXPECT_TRUE(rig.paced.VT5Mode);
     ASSERT_EQ(rig.driver.writes.size(), 3u);  // the frame, then the lone 0xFF and the frame again
@@ -147,13 +148,12 @@ TEST(FastPacing, MarkerSwitchesTheLeadWithoutFallingBack) {
 TEST(FastPacing, TrailingBytesAreEmptiedBeforeTheNextFrame) {
     FastRig rig;
     rig.setFrame(ReadFour);
-    rig.buffers.RxLen = 4;
     const ByteVec four = WithChecksum({1, 2, 3, 4});
     rig.driver.answers = {std::nullopt};
     const double t0 = rig.clock.now();
     rig.driver.arriveAt(t0 + 0.10, four);
     rig.driver.arriveAt(t0 + 0.11, {0xEE, 0xEE});
-    ASSERT_EQ(rig.paced.SendCommand(true), 0);
+    ASSERT_EQ(rig.paced.SendCommand(ExpectedAnswer::Data(4)), 0);
     rig.clock.advance(0.05);
     ASSERT_EQ(rig.driver.queued(), 2u);
 
@@ -176,7 +176,7 @@ TEST(FastPacing, FirstFailureFallsBackToStandardForTheRestOfTheOperation) {
          [](FastRig& rig) {
              rig.setFrame(WriteFrame1234);
              rig.driver.answers.push_back(ByteVec{0x35, 0x12});
-             EXPECT_EQ(rig.paced.SendCommand(false), 3);
+             EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 3);
          },
          "SendCommand", "status 3"},
         {"block without an answer",
@@ -186,13 +186,13 @@ TEST(FastPacing, FirstFailureFallsBackToStandardForTheRestOfTheOperation) {
              rig.setFrame(frame);
              rig.driver.answers.push_back(std::nullopt);
              // Only the echo comes back: no byte after it.
-             EXPECT_EQ(rig.paced.SendCommandLine(false, true), 3);
+             EXPECT_EQ(rig.paced.SendCommandLine(ExpectedAnswer::Acknowledgement(), true), 3);
          },
          "SendCommandLine", "status 3"},
         {"backup command without an answer",
          [](FastRig& rig) {
              rig.driver.answers.push_back(std::nullopt);
-             EXPECT_FALSE(SendBackupCommand(rig.paced, "P", false, true, false));
+             EXPECT_FALSE(SendBackupCommand(rig.paced, "P", BackupRequest::Make()));
          },
          "SendBackupCommand", "status 1"},
     };
@@ -227,7 +227,7 @@ TEST(FastPacing, StandardPacingNeverFallsBackOrLogs) {
     rig.paced.setPacing(Pacing::Standard);
     rig.setFrame(WriteFrame1234);
     rig.driver.answers.push_back(std::nullopt);
-    EXPECT_EQ(rig.paced.SendCommand(false), 1);
+    EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 1);
     EXPECT_FALSE(rig.folder.exists("ErrLog.txt"));
     EXPECT_NEAR(rig.acknowledgedExchange(), StandardAckEnd, 0.005);
 }

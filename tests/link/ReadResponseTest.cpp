@@ -24,7 +24,7 @@ TEST_F(ReadResponseTest, SilenceReturnsOneAfterTheTimeOut) {
     buffers.RxBuf.assign(10, 0xAA);
     buffers.RxLen = 10;
 
-    EXPECT_EQ(link.ReadResponse(0, 1.0f, false, true), 1);
+    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::None), 1);
 
     EXPECT_EQ(buffers.RxLen, 0);
     EXPECT_EQ(buffers.RxBuf, std::vector<std::uint8_t>(257, 0));
@@ -33,13 +33,13 @@ TEST_F(ReadResponseTest, SilenceReturnsOneAfterTheTimeOut) {
 }
 
 TEST_F(ReadResponseTest, ZeroTimeOutWithNothingWaitingReturnsAtOnce) {
-    EXPECT_EQ(link.ReadResponse(0, 0.0f, false, true), 1);
+    EXPECT_EQ(link.ReadResponse(0, 0.0f, EchoSkip::None), 1);
     EXPECT_LT(clock.now() - t0, 0.001);
 }
 
 TEST_F(ReadResponseTest, FirstByteIsAwaitedInQuarterSecondSteps) {
     driver.arriveAt(t0 + 0.6, {0x11, 0x22});
-    EXPECT_EQ(link.ReadResponse(0, 1.0f, false, true), 0);
+    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::None), 0);
     EXPECT_EQ(received(), (std::vector<std::uint8_t>{0x11, 0x22}));
     // Seen at the 0.75 s poll, then 0.03 s quiet and one more 0.25 s wait.
     EXPECT_NEAR(clock.now() - t0, 0.75 + 0.03 + 0.25, 1e-3);
@@ -62,7 +62,7 @@ TEST_F(ReadResponseTest, AnswerEndsWhenTheLineFallsQuiet) {
         rig.driver.arriveAt(start + c.gap, {4, 5, 6});
         rig.clock.advance(0.0);
 
-        EXPECT_EQ(rig.link.ReadResponse(0, c.timeOut, false, true), 0);
+        EXPECT_EQ(rig.link.ReadResponse(0, c.timeOut, EchoSkip::None), 0);
         EXPECT_EQ(static_cast<std::size_t>(rig.buffers.RxLen), c.length);
     }
 }
@@ -80,7 +80,7 @@ TEST_F(ReadResponseTest, LongAnswersAreReadInChunksAndGrowTheBuffer) {
         const auto answer = Sequence(c.length);
         rig.driver.arriveAt(0.01, answer);
 
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, false, true), 0);
+        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, EchoSkip::None), 0);
 
         EXPECT_EQ(rig.received(), answer);
         EXPECT_EQ(rig.buffers.RxBuf.size(), c.bufferSize);
@@ -93,7 +93,7 @@ TEST_F(ReadResponseTest, DriverClaimingMoreThanAskedCannotOverflow) {
     driver.arriveAt(t0 + 0.01, Sequence(255));
     driver.arriveAt(t0 + 0.1, Sequence(255));
 
-    EXPECT_EQ(link.ReadResponse(0, 1.0f, false, true), 0);
+    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::None), 0);
 
     EXPECT_EQ(buffers.RxLen, 510);
     EXPECT_LE(static_cast<std::size_t>(buffers.RxLen), buffers.RxBuf.size());
@@ -124,7 +124,7 @@ TEST_F(ReadResponseTest, FailingDriverCallsReturnTwoWithWhatWasStored) {
             rig.clock.schedule(start + c.armedAfter, [&rig, &c] { rig.driver.failCall(c.failing, 1); });
         }
 
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, false, true), 2);
+        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, EchoSkip::None), 2);
 
         EXPECT_EQ(rig.link.FtStatus, static_cast<std::int32_t>(ft::IO_ERROR));
         EXPECT_EQ(rig.buffers.RxLen, c.stored);
@@ -157,7 +157,7 @@ TEST_F(ReadResponseTest, EchoIsSkippedUpToTheFirstHVPair) {
         for (std::size_t i = 0; i < c.parts.size(); ++i) {
             rig.driver.arriveAt(rig.clock.now() + 0.01 + 0.1 * static_cast<double>(i), c.parts[i]);
         }
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, true, true), 0);
+        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, EchoSkip::Fast), 0);
         EXPECT_EQ(rig.received(), c.answer);
     }
 }
@@ -176,7 +176,7 @@ TEST_F(ReadResponseTest, FastSkipDropsMostOfTheFrameUnseen) {
         rig.setFrame(frame);
         rig.driver.arriveAt(0.01, wire);
 
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, true, fast), 0);
+        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, fast ? EchoSkip::Fast : EchoSkip::Scan), 0);
 
         if (fast) {
             EXPECT_EQ(rig.received(), (std::vector<std::uint8_t>{0x0A, 0x00}));
@@ -194,7 +194,7 @@ TEST_F(ReadResponseTest, FastSkipNeedsAChunkLongerThanTheFrame) {
     driver.arriveAt(t0 + 0.1, {'V', 0x01, 0x02});
     clock.advance(0.0);
 
-    EXPECT_EQ(link.ReadResponse(0, 1.0f, true, true), 0);
+    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::Fast), 0);
 
     EXPECT_EQ(received(), (std::vector<std::uint8_t>{0x00, 0x00, 'H', 'V', 0x01, 0x02}));
 }

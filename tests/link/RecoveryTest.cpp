@@ -10,7 +10,7 @@ TEST_F(LinkFixture, WriteOnAClosedSlotRecoversAndSucceedsOnTheSecondAttempt) {
     link.NoDeviceMsgShown = true;
     setFrame(Frame);
 
-    EXPECT_TRUE(link.WriteFrame(0, true, true, false));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho()));
 
     // The purge of the first attempt gave up after 2 s; the recovery reopened the device.
     ASSERT_EQ(driver.writes.size(), 1u);
@@ -27,7 +27,7 @@ TEST_F(LinkFixture, WriteRecoversOnceOnlyThenFails) {
     setFrame(Frame);
     driver.failCall(DriverCall::Write, 2);
 
-    EXPECT_FALSE(link.WriteFrame(0, true, true, false));
+    EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho()));
 
     EXPECT_EQ(driver.count(DriverCall::Write), 2);
     EXPECT_EQ(driver.count(DriverCall::ListDevicesCount), 2);  // recovery's listing and the reopen's
@@ -39,7 +39,7 @@ TEST_F(LinkFixture, WriteStopsWhenRecoveryFails) {
     driver.failCall(DriverCall::Write, 1);
     driver.devices.clear();
 
-    EXPECT_FALSE(link.WriteFrame(0, true, true, false));
+    EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho()));
 
     EXPECT_EQ(driver.count(DriverCall::Write), 1);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::NoDevice}));

@@ -2,7 +2,7 @@
 // tracer's own answers, in virtual time.
 #include "LinkFixture.h"
 
-#include "link/BackupCommand.h"
+#include "tracer/BackupCommand.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 #include "sim/SimTracer.h"
@@ -26,8 +26,8 @@ struct SimRig {
     std::int16_t send(const ByteVec& frame, std::int32_t expected, bool dataAnswer = true) {
         buffers.TxBuf = frame;
         buffers.TxLen = static_cast<std::int32_t>(frame.size());
-        buffers.RxLen = expected;
-        return transactions.SendCommand(dataAnswer);
+        return transactions.SendCommand(dataAnswer ? ExpectedAnswer::Data(expected)
+                                                   : ExpectedAnswer::Acknowledgement());
     }
 
     ByteVec received() const {
@@ -148,9 +148,8 @@ TEST(SimLink, LineTransactionSkipsTheEchoUpToHV) {
         frame[0] = 0x55;
         rig.buffers.TxBuf = frame;
         rig.buffers.TxLen = 8;
-        rig.buffers.RxLen = 290;
 
-        EXPECT_EQ(rig.transactions.SendCommandLine(true, fastSkip), 0);
+        EXPECT_EQ(rig.transactions.SendCommandLine(ExpectedAnswer::Data(290), fastSkip), 0);
         EXPECT_EQ(rig.received(), rig.cradle.tracer().header());
     }
 }
@@ -181,7 +180,7 @@ TEST(SimLink, BackupQueryFollowsTheStoredMarker) {
         rig.cradle.tracer().memory()[0x0208] = c.first;
         rig.cradle.tracer().memory()[0x0209] = c.second;
 
-        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", false, false, true), c.valid);
+        EXPECT_EQ(SendBackupCommand(rig.transactions, "P", BackupRequest::QueryMarker()), c.valid);
     }
 }
 
@@ -191,7 +190,7 @@ TEST(SimLink, BackupQueryOfASilentTracerIsFalseAfterOneRetry) {
     rig.cradle.dropAnswers(2);
     rig.cradle.clearRecord();
 
-    EXPECT_FALSE(SendBackupCommand(rig.transactions, "P", false, false, true));
+    EXPECT_FALSE(SendBackupCommand(rig.transactions, "P", BackupRequest::QueryMarker()));
     EXPECT_EQ(rig.cradle.writes().size(), 2u);
 }
 
@@ -200,11 +199,13 @@ TEST(SimLink, MakeAndRestoreBackupAreAcknowledgedAfterTheTracersWork) {
     ASSERT_TRUE(rig.link.OpenInterface());
     rig.cradle.tracer().clearBackup();
 
-    EXPECT_TRUE(SendBackupCommand(rig.transactions, "P", false, true, false));
+    EXPECT_TRUE(SendBackupCommand(rig.transactions, "P", BackupRequest::Make()));
     EXPECT_TRUE(rig.cradle.tracer().hasBackup());
 
     rig.cradle.tracer().memory()[20] ^= 0xFF;  // damage the header
-    EXPECT_TRUE(SendBackupCommand(rig.transactions, "P", true, true, false));
+    BackupRequest restoreOverMake = BackupRequest::Make();
+    restoreOverMake.restore = true;
+    EXPECT_TRUE(SendBackupCommand(rig.transactions, "P", restoreOverMake));
     EXPECT_EQ(rig.cradle.tracer().header(), *rig.cradle.tracer().backup());
 }
 
@@ -213,7 +214,7 @@ TEST(SimLink, OldFirmwareGetsNoBackupCommand) {
     ASSERT_TRUE(rig.link.OpenInterface());
     rig.cradle.clearRecord();
 
-    EXPECT_FALSE(SendBackupCommand(rig.transactions, "O", false, true, false));
+    EXPECT_FALSE(SendBackupCommand(rig.transactions, "O", BackupRequest::Make()));
     EXPECT_TRUE(rig.cradle.writes().empty());
 }
 
@@ -224,7 +225,7 @@ TEST(SimLink, EmptyWriteOnAClosedPortRediscoversTheCradle) {
     rig.link.NoDeviceMsgShown = true;
     rig.buffers.TxLen = 0;
 
-    EXPECT_TRUE(rig.link.WriteFrame(0, true, false, false));
+    EXPECT_TRUE(rig.link.WriteFrame(0, WriteOptions()));
 
     EXPECT_TRUE(rig.link.PortOpen[0]);
     EXPECT_EQ(rig.cradle.openHandles(), 1);

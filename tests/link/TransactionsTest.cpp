@@ -77,16 +77,19 @@ std::vector<StatusCase> StatusCases() {
     };
 }
 
+ExpectedAnswer AnswerOf(const StatusCase& c) {
+    return c.dataAnswer ? ExpectedAnswer::Data(c.expected) : ExpectedAnswer::Acknowledgement();
+}
+
 TEST(SendCommandStatus, FollowsTheStatusTable) {
     for (const auto& c : StatusCases()) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         ASSERT_TRUE(rig.openPort());
         rig.setFrame(c.frame);
-        rig.buffers.RxLen = c.expected;
         rig.driver.answers.push_back(c.answer);
 
-        EXPECT_EQ(rig.transactions.SendCommand(c.dataAnswer), c.status);
+        EXPECT_EQ(rig.transactions.SendCommand(AnswerOf(c)), c.status);
 
         EXPECT_EQ(rig.buffers.RxLen, c.rxLen);
         EXPECT_EQ(rig.transactions.CommFailed, c.status != 0);
@@ -106,14 +109,13 @@ TEST(SendCommandLineStatus, FollowsTheStatusTable) {
         ASSERT_TRUE(rig.openPort());
         c.frame[0] = 0x55;
         rig.setFrame(c.frame);
-        rig.buffers.RxLen = c.expected;
         rig.driver.answers.push_back(c.answer);
 
         // The echo stays in the queue, so a silent tracer still leaves bytes to read: the
         // answer after the echo is empty, a wrong length.
         const std::int16_t status = c.answer ? c.status : 3;
 
-        EXPECT_EQ(rig.transactions.SendCommandLine(c.dataAnswer, true), status);
+        EXPECT_EQ(rig.transactions.SendCommandLine(AnswerOf(c), true), status);
 
         // An internal error of the line transaction leaves nothing behind.
         EXPECT_EQ(rig.buffers.RxLen, status == 2 ? 0 : c.rxLen);
@@ -128,11 +130,10 @@ TEST(SendCommandLineStatus, FollowsTheStatusTable) {
 TEST_F(LinkFixture, FailingReadGivesStatusTwoAndNoLength) {
     ASSERT_TRUE(openPort());
     setFrame(ReadFour);
-    buffers.RxLen = 4;
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
     driver.failCall(DriverCall::Read, 1);
 
-    EXPECT_EQ(transactions.SendCommand(true), 2);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 2);
     EXPECT_EQ(buffers.RxLen, 0);
     EXPECT_TRUE(transactions.CommFailed);
 }
@@ -140,17 +141,16 @@ TEST_F(LinkFixture, FailingReadGivesStatusTwoAndNoLength) {
 TEST_F(LinkFixture, SendCommandRaisesLowLinesFirstAndStopsWhenThatFails) {
     ASSERT_TRUE(openPort());
     setFrame(ReadFour);
-    buffers.RxLen = 4;
     link.PortLines[0].RTS = false;
     driver.failCall(DriverCall::SetDtr, 1);
 
-    EXPECT_EQ(transactions.SendCommand(true), 1);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 1);
     EXPECT_EQ(buffers.RxLen, 4);
     EXPECT_TRUE(transactions.CommFailed);
     EXPECT_TRUE(driver.writes.empty());
 
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
-    EXPECT_EQ(transactions.SendCommand(true), 0);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 0);
     EXPECT_TRUE(driver.lines["DTR"]);
     EXPECT_TRUE(driver.lines["RTS"]);
 }
@@ -158,10 +158,9 @@ TEST_F(LinkFixture, SendCommandRaisesLowLinesFirstAndStopsWhenThatFails) {
 TEST_F(LinkFixture, SendCommandLineDrivesOnlyDtr) {
     ASSERT_TRUE(openPort());
     setFrame({0x55, 0x21, 0x52, 0x07, 0x00, 0x00, 0x00, 0x00});
-    buffers.RxLen = 0;
     driver.answers.push_back(ByteVec{0, 0});
 
-    EXPECT_EQ(transactions.SendCommandLine(true, false), 0);
+    EXPECT_EQ(transactions.SendCommandLine(ExpectedAnswer::Data(0), false), 0);
 
     EXPECT_FALSE(link.PortLines[0].DTR);
     EXPECT_TRUE(link.PortLines[0].RTS);
@@ -172,8 +171,7 @@ TEST_F(LinkFixture, SendCommandLineDrivesOnlyDtr) {
     // Setting the line fails: nothing is sent.
     driver.failCall(DriverCall::SetDtr, 1);
     driver.writes.clear();
-    buffers.RxLen = 2;
-    EXPECT_EQ(transactions.SendCommandLine(true, true), 1);
+    EXPECT_EQ(transactions.SendCommandLine(ExpectedAnswer::Data(2), true), 1);
     EXPECT_EQ(buffers.RxLen, 2);
     EXPECT_TRUE(driver.writes.empty());
 }
@@ -181,11 +179,10 @@ TEST_F(LinkFixture, SendCommandLineDrivesOnlyDtr) {
 TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
     ASSERT_TRUE(openPort());
     setFrame(ReadFour);
-    buffers.RxLen = 4;
     driver.answers.push_back(Bytes("VT5"));
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
 
-    EXPECT_EQ(transactions.SendCommand(true), 0);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 0);
 
     EXPECT_TRUE(transactions.VT5Mode);
     EXPECT_EQ(buffers.RxLen, 4);
@@ -201,9 +198,8 @@ TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
     // Later calls keep the lead; a second marker is just a wrong answer.
     driver.writes.clear();
     setFrame(ReadFour);
-    buffers.RxLen = 4;
     driver.answers.push_back(Bytes("VT5"));
-    EXPECT_EQ(transactions.SendCommand(true), 3);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 3);
     EXPECT_EQ(buffers.RxLen, 3);
     ASSERT_EQ(driver.writes.size(), 2u);
     EXPECT_EQ(driver.writes[0].bytes, ByteVec{0xFF});
@@ -213,10 +209,9 @@ TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
 TEST_F(LinkFixture, MarkerFollowedBySilenceKeepsTheNewLead) {
     ASSERT_TRUE(openPort());
     setFrame(ReadFour);
-    buffers.RxLen = 4;
     driver.answers.push_back(Bytes("VT5"));
 
-    EXPECT_EQ(transactions.SendCommand(true), 1);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 1);
     EXPECT_TRUE(transactions.VT5Mode);
     EXPECT_EQ(buffers.RxLen, 0);
     EXPECT_EQ(driver.writes.size(), 3u);
@@ -225,10 +220,9 @@ TEST_F(LinkFixture, MarkerFollowedBySilenceKeepsTheNewLead) {
 TEST_F(LinkFixture, SendCommandLineTakesNoModeMarker) {
     ASSERT_TRUE(openPort());
     setFrame({0x55, 0x21, 0x52, 0x07, 0x00, 0x00, 0x01, 0x00});
-    buffers.RxLen = 1;
     driver.answers.push_back(Bytes("VT5"));
 
-    EXPECT_EQ(transactions.SendCommandLine(true, true), 3);
+    EXPECT_EQ(transactions.SendCommandLine(ExpectedAnswer::Data(1), true), 3);
     EXPECT_FALSE(transactions.VT5Mode);
     EXPECT_EQ(driver.writes.size(), 2u);
 }
@@ -238,9 +232,8 @@ TEST_F(LinkFixture, InAlternativeModeAnEmptyFrameBufferIsAnInternalError) {
     transactions.VT5Mode = true;
     buffers.TxBuf.clear();
     buffers.TxLen = 0;
-    buffers.RxLen = 2;
 
-    EXPECT_EQ(transactions.SendCommand(false), 2);
+    EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Acknowledgement()), 2);
     EXPECT_TRUE(transactions.CommFailed);
     EXPECT_TRUE(driver.writes.empty());
 }

@@ -12,7 +12,7 @@ TEST_F(LinkFixture, EmptyFrameOnlyEmptiesTheReceiveQueue) {
     buffers.TxBuf.clear();
     buffers.TxLen = 0;
 
-    EXPECT_TRUE(link.WriteFrame(0, true, false, false));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions()));
 
     EXPECT_EQ(driver.queued(), 0u);
     EXPECT_EQ(driver.count(DriverCall::Write), 0);
@@ -24,7 +24,7 @@ TEST_F(LinkFixture, LeadByteGoesAloneAndThePausedFrameFollows) {
     setFrame(Frame);
     link.NoDeviceMsgShown = true;
 
-    EXPECT_TRUE(link.WriteFrame(0, true, true, true));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte()));
 
     ASSERT_EQ(driver.writes.size(), 2u);
     EXPECT_EQ(driver.writes[0].bytes, (std::vector<std::uint8_t>{0xFF}));
@@ -37,11 +37,11 @@ TEST_F(LinkFixture, LeadByteGoesAloneAndThePausedFrameFollows) {
 TEST_F(LinkFixture, PurgeAfterDropsTheEchoAndWithoutItTheEchoStays) {
     ASSERT_TRUE(openPort());
     setFrame(Frame);
-    EXPECT_TRUE(link.WriteFrame(0, true, true, false));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho()));
     EXPECT_EQ(driver.queued(), 0u);
     EXPECT_GE(clock.now(), 0.03 - 1e-9);
 
-    EXPECT_TRUE(link.WriteFrame(0, true, false, false));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions()));
     EXPECT_EQ(driver.queued(), Frame.size() + 2);
 }
 
@@ -52,7 +52,7 @@ TEST_F(LinkFixture, PurgeBeforeEmptiesWhatIsWaiting) {
     clock.advance(0.001);
     setFrame(Frame);
 
-    EXPECT_TRUE(link.WriteFrame(0, true, false, false));
+    EXPECT_TRUE(link.WriteFrame(0, WriteOptions()));
     EXPECT_EQ(driver.queued(), 0u);
     EXPECT_EQ(driver.count(DriverCall::Purge), 1);
 }
@@ -64,7 +64,7 @@ TEST_F(LinkFixture, QueueThatKeepsRefillingFailsTheAttemptAfterTwoSeconds) {
     clock.advance(0.001);
     setFrame(Frame);
 
-    EXPECT_FALSE(link.WriteFrame(0, true, false, false));
+    EXPECT_FALSE(link.WriteFrame(0, WriteOptions()));
 
     // Two attempts of a little over 2 s each, with a recovery between them; nothing written.
     EXPECT_GT(clock.now(), 4.0);
@@ -97,7 +97,7 @@ TEST(WriteFrameFailures, EveryFailedStepCountsAsAFailedAttempt) {
         if (c.failures) rig.driver.failCall(c.failing, c.failures);
         rig.driver.shortWrite = c.shortWrite;
 
-        EXPECT_EQ(rig.link.WriteFrame(0, true, false, c.leadByte), c.ok);
+        EXPECT_EQ(rig.link.WriteFrame(0, WriteOptions().withLeadByte(c.leadByte)), c.ok);
 
         EXPECT_EQ(rig.driver.count(DriverCall::ListDevicesCount), 2);  // one recovery
     }
@@ -109,7 +109,7 @@ TEST_F(LinkFixture, PurgeAfterFailureFailsTheAttempt) {
     driver.failCall(DriverCall::Purge, 2);  // the echo purges of both attempts
     driver.echo = false;
 
-    EXPECT_FALSE(link.WriteFrame(0, true, true, false));
+    EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho()));
     EXPECT_EQ(driver.count(DriverCall::Write), 2);
 }
 
@@ -119,7 +119,7 @@ TEST_F(LinkFixture, FrameLengthOutsideTheBufferIsRefused) {
         SCOPED_TRACE(length);
         buffers.TxBuf = Frame;
         buffers.TxLen = length;
-        EXPECT_FALSE(link.WriteFrame(0, true, true, true));
+        EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte()));
     }
     EXPECT_TRUE(driver.writes.empty());
     EXPECT_EQ(driver.count(DriverCall::ListDevicesCount), 0);  // no recovery for a bad frame

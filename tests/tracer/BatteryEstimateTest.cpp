@@ -1,6 +1,7 @@
 #include "support/HeaderBytes.h"
 #include "support/SimStation.h"
-#include "tracer/HeaderRead.h"
+#include "tracer/BatteryEstimate.h"
+#include "tracer/HeaderDecode.h"
 
 #include <gtest/gtest.h>
 

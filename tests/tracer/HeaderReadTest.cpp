@@ -1,7 +1,7 @@
 #include "support/HeaderBytes.h"
 #include "sim/SimTracer.h"
 #include "support/SimStation.h"
-#include "tracer/HeaderRead.h"
+#include "tracer/HeaderDecode.h"
 
 #include <gtest/gtest.h>
 
