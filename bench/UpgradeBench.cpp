@@ -77,7 +77,7 @@ public:
 private:
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
-    Rgb colour_ = colours::White;
+    Rgb colour_ = colours::kWhite;
     bool timer_ = false;
 };
 
@@ -160,7 +160,7 @@ RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const s
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     r.cpuSeconds = CpuSeconds() - cpuStart;
     r.clockSeconds = clock.now() - clockStart;
-    r.loaded = station.window.FirmwareLoaded;
+    r.loaded = station.operatorState.FirmwareLoaded;
     r.fellBack = LogMentions(runFolder, "Fast pacing");
     r.writes = cradle.writes();
     return r;
@@ -170,12 +170,12 @@ RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const s
 // frame, and the waits between a frame and the reading of its answer (the tracer backs up its
 // memory; the tracer restarts). Between exchanges: after the "Importing" and "File Imported"
 // lines, after the "verified" and "Re-Booting" lines, and before the test run starts.
-constexpr double LeadBytePause = 0.02;
-constexpr double BackupWait = 2.2;
-constexpr double RebootWait = 5.0;
-constexpr double PausesBetweenExchanges = 0.5 + 1.0 + 1.0 + 1.0 + 0.5;
-constexpr std::uint8_t BackupLetter = 0x62;  // 'b'
-constexpr std::uint8_t RebootLetter = 0x5A;  // 'Z'
+constexpr double kLeadBytePause = 0.02;
+constexpr double kBackupWait = 2.2;
+constexpr double kRebootWait = 5.0;
+constexpr double kPausesBetweenExchanges = 0.5 + 1.0 + 1.0 + 1.0 + 0.5;
+constexpr std::uint8_t kBackupLetter = 0x62;  // 'b'
+constexpr std::uint8_t kRebootLetter = 0x5A;  // 'Z'
 
 struct LimitFigures {
     double exchangeSeconds = 0;  // the exchanges back to back on the simulated line
@@ -200,7 +200,7 @@ LimitFigures PhysicalLimit(const std::vector<SimCradle::WireWrite>& writes) {
         if (bytes.size() == 1 && i + 1 < writes.size()) {
             // The lone lead byte: the frame follows after its pause.
             line.write(t, bytes.data(), bytes.size());
-            t += LeadBytePause;
+            t += kLeadBytePause;
             continue;
         }
         line.write(t, bytes.data(), bytes.size());
@@ -210,12 +210,12 @@ LimitFigures PhysicalLimit(const std::vector<SimCradle::WireWrite>& writes) {
             if (!line.takeDue(due).empty()) last = due;
         }
         const std::uint8_t letter = bytes.size() > 2 ? bytes[2] : 0;
-        const double wait = letter == BackupLetter ? BackupWait : letter == RebootLetter ? RebootWait : 0.0;
+        const double wait = letter == kBackupLetter ? kBackupWait : letter == kRebootLetter ? kRebootWait : 0.0;
         t = std::max(last, start + wait);
         ++limit.exchanges;
     }
     limit.exchangeSeconds = t;
-    limit.totalSeconds = t + PausesBetweenExchanges;
+    limit.totalSeconds = t + kPausesBetweenExchanges;
     return limit;
 }
 

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Everything the decoder reads starts as a fresh start-up leaves it.
     station.header = TracerHeader{};
-    station.header.TracerType = TracerTypeVANTO;
+    station.header.TracerType = kTracerTypeVANTO;
     station.battery = BatterySettings{};
 
     const auto day = in.ConsumeIntegralInRange<std::uint32_t>(0, static_cast<std::uint32_t>(kLastDate));

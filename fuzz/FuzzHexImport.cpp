@@ -10,16 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    if (text.size() < hex_import::MinimumFileLength) {
-        text.append(static_cast<std::size_t>(hex_import::MinimumFileLength) - text.size(), '\n');
+    if (text.size() < hex_import::kMinimumFileLength) {
+        text.append(static_cast<std::size_t>(hex_import::kMinimumFileLength) - text.size(), '\n');
     }
     const FirmwareImport image = ImportFirmwareFile(WriteScratchFile("firmware.hex", text));
 
     // What the upload relies on when the import succeeds.
     if (image.outcome == HexImportOutcome::Imported) {
-        FUZZ_CHECK(image.FirmwareImage.size() == static_cast<std::size_t>(hex_import::ImageSize));
-        FUZZ_CHECK(image.ImageLength >= 0 && image.ImageLength <= hex_import::MaximumDataLength);
-        for (std::int32_t i = 0; i < hex_import::FillLength; ++i) {
+        FUZZ_CHECK(image.FirmwareImage.size() == static_cast<std::size_t>(hex_import::kImageSize));
+        FUZZ_CHECK(image.ImageLength >= 0 && image.ImageLength <= hex_import::kMaximumDataLength);
+        for (std::int32_t i = 0; i < hex_import::kFillLength; ++i) {
             FUZZ_CHECK(image.FirmwareImage[static_cast<std::size_t>(image.ImageLength + i)] == 0xFF);
         }
         FUZZ_CHECK(image.ImageLength == 0 ||

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider in(data, size);
 
     TracerHeader h;
-    h.TracerType = TracerTypeVANTO;
+    h.TracerType = kTracerTypeVANTO;
     // The channel count is an ASCII digit less 48; codes and term counts are single bytes.
     h.Info.ChannelCount = in.ConsumeIntegralInRange<std::int16_t>(-48, 207);
     h.TracerVariant = in.ConsumeIntegralInRange<std::int16_t>(1, 5);

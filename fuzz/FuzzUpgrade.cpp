@@ -41,8 +41,8 @@ std::string FirmwareText(FuzzedDataProvider& in) {
         if (image.size() > kLargestImage) image.resize(kLargestImage);
         text = hexfiles::DataRecords(image, address) + hexfiles::EndRecord();
     }
-    if (text.size() < hex_import::MinimumFileLength) {
-        text.append(static_cast<std::size_t>(hex_import::MinimumFileLength) - text.size(), '\n');
+    if (text.size() < hex_import::kMinimumFileLength) {
+        text.append(static_cast<std::size_t>(hex_import::kMinimumFileLength) - text.size(), '\n');
     }
     return text;
 }

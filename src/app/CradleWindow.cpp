@@ -29,11 +29,11 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
 
     auto* layout = new QVBoxLayout(this);
 
-    auto* tracerBox = new QGroupBox(Q(cradle::TracerGroup), this);
-    tracerBox->setObjectName(cradle::control::TracerGroup);
+    auto* tracerBox = new QGroupBox(Q(cradle::kTracerGroup), this);
+    tracerBox->setObjectName(cradle::control::kTracerGroup);
     auto* tracerLayout = new QVBoxLayout(tracerBox);
     scenarios_ = new QListWidget(tracerBox);
-    scenarios_->setObjectName(cradle::control::ScenarioList);
+    scenarios_->setObjectName(cradle::control::kScenarioList);
     KeepFrameWhole(scenarios_);
     for (const ScenarioInfo& s : Scenarios()) {
         auto* item = new QListWidgetItem(QString::fromStdString(s.name), scenarios_);
@@ -42,7 +42,7 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
         if (s.name == inCradle_) scenarios_->setCurrentItem(item);
     }
     markInCradle();
-    auto* putIn = new QPushButton(Q(cradle::PutInCaption), tracerBox);
+    auto* putIn = new QPushButton(Q(cradle::kPutInCaption), tracerBox);
     putIn->setObjectName(cradle::control::PutIn);
     tracerLayout->addWidget(scenarios_);
     tracerLayout->addWidget(putIn);
@@ -50,57 +50,57 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     connect(putIn, &QPushButton::clicked, this, &CradleWindow::putInSelected);
     connect(scenarios_, &QListWidget::itemDoubleClicked, this, &CradleWindow::putInSelected);
 
-    auto* usbBox = new QGroupBox(Q(cradle::UsbGroup), this);
-    usbBox->setObjectName(cradle::control::UsbGroup);
+    auto* usbBox = new QGroupBox(Q(cradle::kUsbGroup), this);
+    usbBox->setObjectName(cradle::control::kUsbGroup);
     auto* usbLayout = new QHBoxLayout(usbBox);
-    auto* plug = new QPushButton(Q(cradle::PlugInCaption), usbBox);
-    plug->setObjectName(cradle::control::Plug);
-    auto* unplug = new QPushButton(Q(cradle::UnplugCaption), usbBox);
-    unplug->setObjectName(cradle::control::Unplug);
+    auto* plug = new QPushButton(Q(cradle::kPlugInCaption), usbBox);
+    plug->setObjectName(cradle::control::kPlug);
+    auto* unplug = new QPushButton(Q(cradle::kUnplugCaption), usbBox);
+    unplug->setObjectName(cradle::control::kUnplug);
     usbLayout->addWidget(plug);
     usbLayout->addWidget(unplug);
     layout->addWidget(usbBox);
     connect(plug, &QPushButton::clicked, this, [this] { setPlugged(true); });
     connect(unplug, &QPushButton::clicked, this, [this] { setPlugged(false); });
 
-    auto* faultBox = new QGroupBox(Q(cradle::FaultGroup), this);
-    faultBox->setObjectName(cradle::control::FaultGroup);
+    auto* faultBox = new QGroupBox(Q(cradle::kFaultGroup), this);
+    faultBox->setObjectName(cradle::control::kFaultGroup);
     auto* faultLayout = new QFormLayout(faultBox);
     fault_ = new QComboBox(faultBox);
-    fault_->setObjectName(cradle::control::FaultKind);
+    fault_->setObjectName(cradle::control::kFaultKind);
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         fault_->addItem(Q(choice.label), static_cast<int>(choice.fault));
     }
     call_ = new QComboBox(faultBox);
-    call_->setObjectName(cradle::control::FaultCall);
+    call_->setObjectName(cradle::control::kFaultCall);
     for (DriverCall call : kDriverCalls) {
         call_->addItem(DriverCallName(call), static_cast<int>(call));
     }
     count_ = new QSpinBox(faultBox);
-    count_->setObjectName(cradle::control::FaultCount);
-    count_->setRange(cradle::MinCount, cradle::MaxCount);
+    count_->setObjectName(cradle::control::kFaultCount);
+    count_->setRange(cradle::kMinCount, cradle::kMaxCount);
     delay_ = new QDoubleSpinBox(faultBox);
-    delay_->setObjectName(cradle::control::FaultDelay);
-    delay_->setRange(cradle::MinDelaySeconds, cradle::MaxDelaySeconds);
-    delay_->setSingleStep(cradle::DelayStepSeconds);
-    delay_->setValue(cradle::DefaultDelaySeconds);
+    delay_->setObjectName(cradle::control::kFaultDelay);
+    delay_->setRange(cradle::kMinDelaySeconds, cradle::kMaxDelaySeconds);
+    delay_->setSingleStep(cradle::kDelayStepSeconds);
+    delay_->setValue(cradle::kDefaultDelaySeconds);
     delay_->setSuffix(" s");
-    auto* arm = new QPushButton(Q(cradle::ArmCaption), faultBox);
-    arm->setObjectName(cradle::control::ArmFault);
-    faultLayout->addRow(Q(cradle::FaultLabel), fault_);
-    faultLayout->addRow(Q(cradle::CountLabel), count_);
-    faultLayout->addRow(Q(cradle::DelayLabel), delay_);
-    faultLayout->addRow(Q(cradle::CallLabel), call_);
+    auto* arm = new QPushButton(Q(cradle::kArmCaption), faultBox);
+    arm->setObjectName(cradle::control::kArmFault);
+    faultLayout->addRow(Q(cradle::kFaultLabel), fault_);
+    faultLayout->addRow(Q(cradle::kCountLabel), count_);
+    faultLayout->addRow(Q(cradle::kDelayLabel), delay_);
+    faultLayout->addRow(Q(cradle::kCallLabel), call_);
     faultLayout->addRow(arm);
     layout->addWidget(faultBox);
     connect(arm, &QPushButton::clicked, this, &CradleWindow::armFault);
 
     state_ = new QLabel(this);
-    state_->setObjectName(cradle::control::StateLine);
+    state_->setObjectName(cradle::control::kStateLine);
     state_->setWordWrap(true);
     layout->addWidget(state_);
 
-    showState(cradle::ReadyEvent);
+    showState(cradle::kReadyEvent);
 }
 
 void CradleWindow::putInSelected() {
@@ -133,5 +133,5 @@ void CradleWindow::armFault() {
 }
 
 void CradleWindow::showState(const std::string& event) {
-    state_->setText(Q(cradle::StateLine(cradle_, event)));
+    state_->setText(Q(cradle::kStateLine(cradle_, event)));
 }

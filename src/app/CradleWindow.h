@@ -39,5 +39,5 @@ private:
     QSpinBox* count_ = nullptr;
     QDoubleSpinBox* delay_ = nullptr;
     QLabel* state_ = nullptr;
-    std::string inCradle_ = cradle::FirstScenario;
+    std::string inCradle_ = cradle::kFirstScenario;
 };

@@ -17,7 +17,7 @@
 #include <QApplication>
 
 namespace {
-constexpr int GapToCradleWindow = 16;
+constexpr int kGapToCradleWindow = 16;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     QtClock clock;
     SystemLocalTime localTime;
     SimCradle cradle(clock);
-    LoadScenario(cradle, cradle::FirstScenario, localTime.now());
+    LoadScenario(cradle, cradle::kFirstScenario, localTime.now());
 
     const FileLocations files = ProgramFileLocations(ProgramFolder());
     TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     CradleWindow cradleWindow(cradle, localTime);
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
     cradleWindow.setAttribute(Qt::WA_QuitOnClose, false);
-    cradleWindow.move(window.x() + window.width() + GapToCradleWindow, window.y());
+    cradleWindow.move(window.x() + window.width() + kGapToCradleWindow, window.y());
     cradleWindow.show();
 
     window.load();

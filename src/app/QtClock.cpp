@@ -10,12 +10,12 @@
 
 namespace {
 // A single wait of the program never exceeds a few seconds; this only bounds the conversion.
-constexpr double LongestWaitSeconds = 3600.0;
+constexpr double kLongestWaitSeconds = 3600.0;
 }  // namespace
 
 void RunQtEventsFor(double maxSeconds) {
     if (!(maxSeconds > 0)) maxSeconds = 0;  // negative or NaN: no wait
-    if (maxSeconds > LongestWaitSeconds) maxSeconds = LongestWaitSeconds;
+    if (maxSeconds > kLongestWaitSeconds) maxSeconds = kLongestWaitSeconds;
     const auto start = std::chrono::steady_clock::now();
     const auto wanted = std::chrono::duration<double>(maxSeconds);
 

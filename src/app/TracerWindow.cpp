@@ -38,8 +38,8 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     setObjectName(kFormName);
     setWindowTitle(Caption);
     setFont(WindowFont());
-    move(layout::Px(layout::Window.left), layout::Px(layout::Window.top));
-    setFixedSize(layout::Px(layout::Window.width), layout::Px(layout::Window.height));
+    move(layout::Px(layout::kWindow.left), layout::Px(layout::kWindow.top));
+    setFixedSize(layout::Px(layout::kWindow.width), layout::Px(layout::kWindow.height));
 
     buildControls();
     panel_ = std::make_unique<QtPanel>(controls_);
@@ -66,8 +66,8 @@ void TracerWindow::buildControls() {
 
     auto* timer = new QTimer(this);
     timer->setObjectName("tmrTest");
-    timer->setInterval(window::TestTimerInterval);
-    timer->setProperty("tag", window::TestTimerTag);
+    timer->setInterval(window::kTestTimerInterval);
+    timer->setProperty("tag", window::kTestTimerTag);
     controls_.tmrTest = timer;
 }
 
@@ -108,7 +108,7 @@ QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
             auto* progress = new QProgressBar(this);
             progress->setAlignment(Qt::AlignCenter);
             QFont barFont = progress->font();
-            barFont.setPointSizeF(layout::ProgressFontPoints);
+            barFont.setPointSizeF(layout::kProgressFontPoints);
             progress->setFont(barFont);
             controls_.progress = progress;
             return progress;

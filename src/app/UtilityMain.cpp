@@ -27,7 +27,7 @@ int main() {
     ErrorLog log(files.data, localTime);
     // Without command-line options nothing can stop the driver from being built.
     const InterfaceDriver installed =
-        ReadInterfaceDriver(files.settingsFolder(InterfaceSettingsFileName), log);
+        ReadInterfaceDriver(files.settingsFolder(kInterfaceSettingsFileName), log);
 
     TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
                         installed.settings.productIdBase, installed.settings.pacing);

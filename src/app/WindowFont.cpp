@@ -6,9 +6,9 @@
 #include <QStringList>
 
 QFont WindowFont() {
-    QFont font = QFontDatabase::families().contains(window::FontFamily)
-                     ? QFont(window::FontFamily)
+    QFont font = QFontDatabase::families().contains(window::kFontFamily)
+                     ? QFont(window::kFontFamily)
                      : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(layout::FontPoints);
+    font.setPointSizeF(layout::kFontPoints);
     return font;
 }

@@ -3,7 +3,7 @@
 #include <exception>
 
 namespace {
-const char* const UnknownError = "Unknown error";
+const char* const kUnknownError = "Unknown error";
 }  // namespace
 
 std::string CaughtErrorText() {
@@ -12,6 +12,6 @@ std::string CaughtErrorText() {
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
-        return UnknownError;
+        return kUnknownError;
     }
 }

@@ -75,11 +75,11 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
 
 std::string LogExcerpt(const std::string& text) {
     std::size_t cut = text.size();
-    if (cut > LogExcerptLength) {
-        cut = LogExcerptLength;
+    if (cut > kLogExcerptLength) {
+        cut = kLogExcerptLength;
         // Back to the start of the character the cut would split (a UTF-8 character has at most
         // three bytes after its first).
-        const std::size_t lowest = LogExcerptLength - 3;
+        const std::size_t lowest = kLogExcerptLength - 3;
         while (cut > lowest && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     }
     std::string excerpt;

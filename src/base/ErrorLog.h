@@ -10,7 +10,7 @@
 class LocalTime;
 
 // The name of the error log file.
-inline constexpr const char* ErrorLogFileName = "ErrLog.txt";
+inline constexpr const char* kErrorLogFileName = "ErrLog.txt";
 
 // The append-only error log "ErrLog.txt" in the folder given: the program's own folder, or the
 // user's data folder for an installed program. Caught run-time errors are written here for
@@ -32,7 +32,7 @@ public:
     void setOpenForms(std::vector<std::string> names) { openForms_ = std::move(names); }
 
     const std::filesystem::path& folder() const { return folder_; }
-    std::filesystem::path path() const { return folder_ / ErrorLogFileName; }
+    std::filesystem::path path() const { return folder_ / kErrorLogFileName; }
 
 private:
     std::filesystem::path folder_;
@@ -46,5 +46,5 @@ std::string ProgramVersionText();
 // A piece of a file or setting quoted in an entry: control characters written as \xNN, and
 // a text longer than LogExcerptLength bytes cut there (never inside a UTF-8 character) with
 // "..." and its whole length after it, so that one bad line cannot flood the log.
-constexpr std::size_t LogExcerptLength = 200;
+constexpr std::size_t kLogExcerptLength = 200;
 std::string LogExcerpt(const std::string& text);

@@ -31,9 +31,9 @@ struct Rgb {
 };
 
 namespace colours {
-constexpr Rgb White{255, 255, 255};
-constexpr Rgb Red{255, 0, 0};
-constexpr Rgb Green{0, 255, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
 }  // namespace colours
 
 // The file-open dialog CD1: one filter entry, the current file name (empty the first time).

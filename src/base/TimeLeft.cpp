@@ -12,7 +12,7 @@ void TimeLeft::start(double now, long done) {
 std::optional<long> TimeLeft::estimate(double now, long done, long total) const {
     const double elapsed = now - startTime_;
     const long moved = done - startDone_;
-    if (total <= 0 || moved <= 0 || !(elapsed >= MinimumSeconds)) return std::nullopt;
+    if (total <= 0 || moved <= 0 || !(elapsed >= kMinimumSeconds)) return std::nullopt;
     const long left = std::max(0L, total - done);
     const double seconds = static_cast<double>(left) * elapsed / static_cast<double>(moved);
     // A week is beyond any transfer; a rate that small is no estimate.

@@ -8,7 +8,7 @@
 class TimeLeft {
 public:
     // No figure before this much time has passed: the first pieces say little about the rate.
-    static constexpr double MinimumSeconds = 1.0;
+    static constexpr double kMinimumSeconds = 1.0;
 
     // The transfer starts at `now` (seconds on the operation's clock) with `done` units done.
     void start(double now, long done = 0);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int ExitUsage = 2;
+constexpr int kExitUsage = 2;
 
 int ListScenarios(std::ostream& out) {
     for (const auto& s : Scenarios()) out << s.name << "  " << s.description << '\n';
@@ -76,8 +76,8 @@ struct UsageError {
 
     int operator()(const std::string& message) const {
         err << "tracer-cli: " << message << '\n';
-        panel.printEnd(ExitUsage);
-        return ExitUsage;
+        panel.printEnd(kExitUsage);
+        return kExitUsage;
     }
 };
 
@@ -85,7 +85,7 @@ struct UsageError {
 int ShowHistory(const CliRequest& request, const FileLocations& files, ConsolePanel& panel,
                 const UsageError& usageError) {
     const ServiceHistory history =
-        ReadServiceHistory(files.data / ServiceRecord::FileName, request.serialNumber);
+        ReadServiceHistory(files.data / ServiceRecord::kFileName, request.serialNumber);
     if (!history.ok) return usageError(history.error);
     PrintServiceHistory(panel, history);
     panel.printEnd(0);
@@ -145,14 +145,14 @@ RunDriver SimulatedDriver(const CliRequest& request, const std::vector<std::stri
 // Why the installation's interface gave no driver, in the command line's words.
 std::string InterfaceErrorText(const InterfaceDriver& installed,
                                const std::filesystem::path& settingsFolder) {
-    const std::string file = InterfaceSettingsFileName;
+    const std::string file = kInterfaceSettingsFileName;
     switch (installed.error) {
         case InterfaceError::None:
             break;
         case InterfaceError::UnreadableFile:
             // A file that is there but cannot be read would leave the run on the defaults
             // without a word: that is a settings error. A missing file simply means the defaults.
-            return (settingsFolder / InterfaceSettingsFileName).string() + " cannot be read: it " +
+            return (settingsFolder / kInterfaceSettingsFileName).string() + " cannot be read: it " +
                    FileReadErrorText(installed.settings.fileError) + ".";
         case InterfaceError::PortNeedsSerialDriver:
             return "--port needs the serial driver, but " + file + " sets Driver=d2xx.";
@@ -166,7 +166,7 @@ std::string InterfaceErrorText(const InterfaceDriver& installed,
 // The installation's real driver: Interface.ini with --port and --description over it. Its
 // Pacing=fast makes the run fast as --fast does.
 RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, ErrorLog& log) {
-    const std::filesystem::path settingsFolder = files.settingsFolder(InterfaceSettingsFileName);
+    const std::filesystem::path settingsFolder = files.settingsFolder(kInterfaceSettingsFileName);
     InterfaceOverrides overrides;
     overrides.port = request.port;
     overrides.description = request.description;

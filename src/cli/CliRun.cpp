@@ -76,7 +76,7 @@ int EndInterrupted(Controller& controller, ConsolePanel& panel) {
 
 int Finish(ConsolePanel& panel, Outcome outcome) {
     const int status = ExitStatusOf(outcome);
-    panel.printResult(VerdictWord(outcome), IsGoodOutcome(outcome) ? colours::Green : colours::Red,
+    panel.printResult(VerdictWord(outcome), IsGoodOutcome(outcome) ? colours::kGreen : colours::kRed,
                       OutcomeName(outcome));
     panel.printEnd(status);
     return status;

@@ -95,7 +95,7 @@ private:
     Options options_;
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
-    Rgb colour_ = colours::White;
+    Rgb colour_ = colours::kWhite;
     // The timer's time: the clock once given.
     class ClockTime : public Clock {
     public:

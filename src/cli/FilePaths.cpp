@@ -39,9 +39,9 @@ void PrintSettingsFile(std::ostream& out, const FileLocations& files, const char
 void PrintFileLocations(std::ostream& out, const FileLocations& files) {
     out << "Program: " << files.programFolder.string()
         << (files.installed ? " (installed)\n" : " (portable: every file in this folder)\n");
-    PrintSettingsFile(out, files, InterfaceSettingsFileName);
-    PrintSettingsFile(out, files, BatterySettingsFileName);
-    for (const char* written : {ErrorLogFileName, ServiceRecord::FileName}) {
+    PrintSettingsFile(out, files, kInterfaceSettingsFileName);
+    PrintSettingsFile(out, files, kBatterySettingsFileName);
+    for (const char* written : {kErrorLogFileName, ServiceRecord::kFileName}) {
         if (files.data.empty()) {
             out << written << ": not written (no home folder)\n";
         } else {

@@ -262,7 +262,7 @@ void Controller::fillFigures(OperationReport& report) {
     const TracerInfo& info = s.header.Info;
     report.serialNumber = info.SerialNumber;
     if (op == Operation::Upgrade && report.serialNumber.empty()) {
-        report.serialNumber = s.window.SavedSerialNumber;
+        report.serialNumber = s.operatorState.SavedSerialNumber;
     }
     if (!info.SerialNumber.empty()) {
         report.batteryRemaining = info.BatteryRemaining;

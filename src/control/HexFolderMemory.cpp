@@ -12,7 +12,7 @@ constexpr std::uintmax_t kMaximumSize = 64 * 1024;  // a settings file is small
 }  // namespace
 
 HexFolderMemory::HexFolderMemory(std::filesystem::path settingsFolder)
-    : file_(settingsFolder.empty() ? std::filesystem::path() : settingsFolder / FileName) {}
+    : file_(settingsFolder.empty() ? std::filesystem::path() : settingsFolder / kFileName) {}
 
 std::filesystem::path HexFolderMemory::folder() const {
     if (file_.empty()) return {};

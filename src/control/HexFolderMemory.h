@@ -8,7 +8,7 @@
 // settings file, so that the file dialog opens there the next time.
 class HexFolderMemory : public OperationListener {
 public:
-    static constexpr const char* FileName = "Upgrade.ini";
+    static constexpr const char* kFileName = "Upgrade.ini";
 
     // `settingsFolder` holds the settings file; it is made when something is first kept there.
     explicit HexFolderMemory(std::filesystem::path settingsFolder);

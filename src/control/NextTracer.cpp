@@ -38,7 +38,7 @@ std::optional<std::string> WaitForNextTracer(Station& station, const std::string
         } else if (serial && !empty && *serial != lastSerial) {
             return serial;
         }
-        const double rest = lookedAt + next_tracer::LookEvery - station.clock.now();
+        const double rest = lookedAt + next_tracer::kLookEvery - station.clock.now();
         if (rest > 0.0) Delay(station.clock, static_cast<float>(rest));
     }
 }

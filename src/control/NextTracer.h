@@ -22,5 +22,5 @@ std::optional<std::string> WaitForNextTracer(Station& station, const std::string
                                              const std::function<bool()>& cancelled);
 
 namespace next_tracer {
-constexpr double LookEvery = 2.0;  // seconds from one look to the next
+constexpr double kLookEvery = 2.0;  // seconds from one look to the next
 }

@@ -17,7 +17,7 @@ SleepGuard::SleepGuard(SleepInhibitor& inhibitor, ErrorLog& log)
 void SleepGuard::operationStarted(Operation operation) {
     if (operation != Operation::TestCycle && operation != Operation::Upgrade) return;
     std::string error;
-    if (inhibitor_.acquire(Who, operation == Operation::Upgrade ? kUpgrading : kTesting, error)) {
+    if (inhibitor_.acquire(kWho, operation == Operation::Upgrade ? kUpgrading : kTesting, error)) {
         return;
     }
     if (failureLogged_) return;

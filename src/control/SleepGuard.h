@@ -12,7 +12,7 @@ class SleepInhibitor;
 // is noted once in the error log, and the operations go on without it.
 class SleepGuard : public OperationListener {
 public:
-    static constexpr const char* Who = "Tracer Utility";
+    static constexpr const char* kWho = "Tracer Utility";
 
     SleepGuard(SleepInhibitor& inhibitor, ErrorLog& log);
 

@@ -7,5 +7,5 @@
 StationFolders StationFoldersFor(const FileLocations& files) {
     std::filesystem::path dialog = HexFolderMemory(files.userConfig).folder();
     if (dialog.empty()) dialog = files.dialog;
-    return StationFolders(dialog, files.settingsFolder(BatterySettingsFileName), files.data);
+    return StationFolders(dialog, files.settingsFolder(kBatterySettingsFileName), files.data);
 }

@@ -64,7 +64,7 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
             Delay(station.clock, kAfterFailureWait);
             ++failCount;
         } else {
-            ++station.window.BlocksLoaded;
+            ++station.operatorState.BlocksLoaded;
             failCount = static_cast<std::int16_t>(std::max(0, failCount - 1));
             panel.setText(TextBox::Status,
                           kBlockOk + std::to_string(position) + kOf + std::to_string(length) +

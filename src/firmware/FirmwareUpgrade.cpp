@@ -56,7 +56,7 @@ bool HasHexExtension(const std::string& fileName) {
 }  // namespace
 
 std::string ModelName(int tracerType) {
-    return tracerType == TracerTypeVANTO ? kVantoModel : "";
+    return tracerType == kTracerTypeVANTO ? kVantoModel : "";
 }
 
 FirmwareUpgrade::FirmwareUpgrade(Station& station, TestCycle& cycle)
@@ -158,11 +158,11 @@ FirmwareUpgrade::StepEnd FirmwareUpgrade::LoadStep(const std::string& model,
         return StepEnd::BackupFailed;
     }
     panel.setText(TextBox::Status, kBackupDone);
-    if (station_.header.TracerType == TracerTypeVANTO) PrepareFirmwareLoad(station_);
-    panel.setText(TextBox::SN, station_.window.SavedSerialNumber);
+    if (station_.header.TracerType == kTracerTypeVANTO) PrepareFirmwareLoad(station_);
+    panel.setText(TextBox::SN, station_.operatorState.SavedSerialNumber);
 
     lastLoad_ = LoadNewFirmware(station_, image, fileName_, model);
-    return station_.window.FirmwareLoaded ? StepEnd::Loaded : StepEnd::NotLoaded;
+    return station_.operatorState.FirmwareLoaded ? StepEnd::Loaded : StepEnd::NotLoaded;
 }
 
 void FirmwareUpgrade::EndClick(StepEnd end, const std::string& model) {
@@ -218,7 +218,7 @@ void FirmwareUpgrade::FollowUpTestEnded(bool passed) {
     reportFollowUpTest_ = false;
     cycle_.setCycleEndedHandler({});
     if (passed) {
-        station_.window.FirmwareLoaded = false;
+        station_.operatorState.FirmwareLoaded = false;
         return;
     }
     Panel& panel = station_.panel;

@@ -76,10 +76,10 @@ bool AddDataRecord(const HexRecord& record, std::int32_t line, FirmwareImport& r
     }
     r.NextAddress = static_cast<std::int16_t>(address + count);
 
-    if (r.ImageLength + count > ImageSize) {
+    if (r.ImageLength + count > kImageSize) {
         Fail(r, line,
              LinePrefix(line) + "the file holds more data than the firmware image (at most " +
-                 std::to_string(MaximumDataLength) + " bytes).");
+                 std::to_string(kMaximumDataLength) + " bytes).");
         return false;
     }
     for (const std::uint8_t b : record.data) {
@@ -110,11 +110,11 @@ void ParseRecords(std::string_view text, FirmwareImport& r) {
             Fail(r, line, LinePrefix(line) + problem);
             return;
         }
-        if (record.type == hex_record::EndOfFileType) {
+        if (record.type == hex_record::kEndOfFileType) {
             if (endOfFileLine == 0) endOfFileLine = line;
             continue;
         }
-        if (record.type != hex_record::DataType) continue;
+        if (record.type != hex_record::kDataType) continue;
         if (endOfFileLine != 0) {
             Fail(r, line,
                  LinePrefix(line) + "a data record follows the end-of-file record of line " +
@@ -134,22 +134,22 @@ void ParseRecords(std::string_view text, FirmwareImport& r) {
 
 FirmwareImport ImportFirmwareFile(const std::filesystem::path& file) {
     FirmwareImport r;
-    r.FirmwareImage.assign(static_cast<std::size_t>(ImageSize), 0);
+    r.FirmwareImage.assign(static_cast<std::size_t>(kImageSize), 0);
 
-    const FileContents contents = ReadRegularFile(file, MaximumFileLength);
+    const FileContents contents = ReadRegularFile(file, kMaximumFileLength);
     if (contents.error != FileReadError::None) {
         r.outcome = HexImportOutcome::CannotOpen;
         r.errorDescription = "The file " + file.u8string() + " " + FileReadErrorText(contents.error);
         if (contents.error == FileReadError::TooLarge) {
             r.errorDescription += ": a firmware file is at most " +
-                                  std::to_string(MaximumFileLength) + " bytes";
+                                  std::to_string(kMaximumFileLength) + " bytes";
         }
         r.errorDescription += ".";
         return r;
     }
     r.FileLength = contents.bytes.size();
     r.FileSha256 = Sha256::hex(contents.bytes);
-    if (r.FileLength < MinimumFileLength) {
+    if (r.FileLength < kMinimumFileLength) {
         r.outcome = HexImportOutcome::TooShort;
         return r;
     }
@@ -158,13 +158,13 @@ FirmwareImport ImportFirmwareFile(const std::filesystem::path& file) {
     if (r.outcome != HexImportOutcome::Imported) return r;
 
     // The fill after the data must fit in the image as well.
-    if (r.ImageLength > MaximumDataLength) {
+    if (r.ImageLength > kMaximumDataLength) {
         return Fail(r, r.line,
                     "The file holds " + std::to_string(r.ImageLength) +
-                        " data bytes; at most " + std::to_string(MaximumDataLength) +
+                        " data bytes; at most " + std::to_string(kMaximumDataLength) +
                         " fit in the firmware image.");
     }
-    for (std::int32_t i = 0; i < FillLength; ++i) {
+    for (std::int32_t i = 0; i < kFillLength; ++i) {
         r.FirmwareImage[static_cast<std::size_t>(r.ImageLength + i)] = 0xFF;
     }
     return r;

@@ -18,18 +18,18 @@
 
 namespace hex_import {
 // The image holds indices 0 to 32,000.
-constexpr std::int32_t ImageSize = 32001;
+constexpr std::int32_t kImageSize = 32001;
 // 0xFF bytes written after the data, so that the last upload block is filled beyond the firmware.
-constexpr std::int32_t FillLength = 129;
+constexpr std::int32_t kFillLength = 129;
 // The most data bytes a file can contribute: the image less the fill.
-constexpr std::int32_t MaximumDataLength = ImageSize - FillLength;  // 31,872
+constexpr std::int32_t kMaximumDataLength = kImageSize - kFillLength;  // 31,872
 // A firmware file is at least this long (its size in bytes).
-constexpr std::uintmax_t MinimumFileLength = 25000;
+constexpr std::uintmax_t kMinimumFileLength = 25000;
 // Larger files are refused unread: the largest image written one byte a record, with every
 // record on its own line, stays far below this.
-constexpr std::uintmax_t MaximumFileLength = 4u * 1024u * 1024u;
+constexpr std::uintmax_t kMaximumFileLength = 4u * 1024u * 1024u;
 // ImageStartAddress until the first data record has been read.
-constexpr std::int32_t NoStartAddress = -99;
+constexpr std::int32_t kNoStartAddress = -99;
 }  // namespace hex_import
 
 enum class HexImportOutcome {
@@ -46,7 +46,7 @@ struct FirmwareImport {
 
     std::vector<std::uint8_t> FirmwareImage;  // ImageSize bytes, zero where nothing was stored
     std::int32_t ImageLength = 0;             // data bytes stored
-    std::int32_t ImageStartAddress = hex_import::NoStartAddress;
+    std::int32_t ImageStartAddress = hex_import::kNoStartAddress;
     std::int16_t NextAddress = 0;             // where the next data record had to start
     std::int16_t DataRecordCount = 0;
     std::uintmax_t FileLength = 0;            // bytes in the file

@@ -9,8 +9,8 @@
 // case) for the byte count, the address (high byte first), the record type, the data bytes and
 // the checksum. A record is checked whole before any of its fields is used.
 namespace hex_record {
-constexpr std::uint8_t DataType = 0x00;
-constexpr std::uint8_t EndOfFileType = 0x01;
+constexpr std::uint8_t kDataType = 0x00;
+constexpr std::uint8_t kEndOfFileType = 0x01;
 }  // namespace hex_record
 
 struct HexRecord {

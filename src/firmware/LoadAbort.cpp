@@ -14,10 +14,10 @@ void BeginFirmwareLoad(Station& station) {
     Panel& panel = station.panel;
     panel.repaintAll();
     panel.setText(TextBox::Status, "");
-    station.window.BlocksLoaded = 0;
-    station.window.FirmwareLoaded = false;
+    station.operatorState.BlocksLoaded = 0;
+    station.operatorState.FirmwareLoaded = false;
     panel.setBusyPointer(true);
-    panel.setResultColour(colours::White);
+    panel.setResultColour(colours::kWhite);
     panel.setText(TextBox::Result, "");
 }
 
@@ -30,5 +30,5 @@ void AbortFirmwareLoad(Station& station, const std::string& description) {
     station.panel.showMessage(std::string(kAbortText) + kCrLf + description, kAbortTitle,
                               MsgIcon::Critical, MsgButtons::Ok);
     EndFirmwareLoad(station);
-    station.window.FirmwareLoaded = false;
+    station.operatorState.FirmwareLoaded = false;
 }

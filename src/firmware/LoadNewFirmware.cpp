@@ -90,13 +90,13 @@ void ReportNotVerified(Station& station) {
 
 void ReportCompleted(Station& station) {
     Panel& panel = station.panel;
-    panel.setText(TextBox::SN, station.window.SavedSerialNumber);
+    panel.setText(TextBox::SN, station.operatorState.SavedSerialNumber);
     SetStatus(panel, kCompleted);
     panel.setEnabled(Button::UpgradeFirmware, false);
     panel.setText(TextBox::Result, kSuccess);
-    panel.setResultColour(colours::Green);
+    panel.setResultColour(colours::kGreen);
     EndFirmwareLoad(station);
-    station.window.FirmwareLoaded = true;
+    station.operatorState.FirmwareLoaded = true;
 }
 
 void ReportNoReboot(Station& station) {
@@ -119,7 +119,7 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
 
     ProgressHider hideProgress{panel};
     const UploadResult upload = UploadFirmwareBlocks(station, image);
-    figures.blocksAcknowledged = station.window.BlocksLoaded;
+    figures.blocksAcknowledged = station.operatorState.BlocksLoaded;
     if (!upload.uploaded) {
         AbortFirmwareLoad(station, upload.abortDescription);
         return;
@@ -137,7 +137,7 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
     Delay(station.clock, kAfterRebootingLine);
     RebootNewFirmware(station);
 
-    if (station.window.BlocksLoaded == 0) {
+    if (station.operatorState.BlocksLoaded == 0) {
         ReportCompleted(station);
     } else {
         ReportNoReboot(station);
@@ -153,7 +153,7 @@ LoadFigures LoadNewFirmware(Station& station, const FirmwareImport& image,
     } catch (...) {
         // The error exit of the load. A failure inside it ends it where it happens: nothing may
         // leave the load.
-        station.window.FirmwareLoaded = false;
+        station.operatorState.FirmwareLoaded = false;
         try {
             AbortFirmwareLoad(station, CaughtErrorText());
         } catch (...) {

@@ -32,7 +32,7 @@ bool IsResetAnswer(std::int16_t status, const FrameBuffers& buf) {
 
 // One reboot frame and its answer; true when the tracer answered "RESET".
 bool TryReboot(Station& station) {
-    BuildRebootFrame(station.buffers, station.codecs, station.window.BlocksLoaded);
+    BuildRebootFrame(station.buffers, station.codecs, station.operatorState.BlocksLoaded);
     // Written as the upload's frames are: queue emptied first, the lone 0xFF in front, the echo
     // left to the read.
     station.link.WriteFrame(0, WriteOptions().withLeadByte());
@@ -50,7 +50,7 @@ void RebootNewFirmware(Station& station) {
             station.panel.showMessage(kAcknowledgedText, kAcknowledgedTitle, MsgIcon::None,
                                       MsgButtons::Ok);
             FinishFirmwareLoad(station);
-            station.window.BlocksLoaded = 0;
+            station.operatorState.BlocksLoaded = 0;
             return;
         }
         if (attempt < kTries) Delay(station.clock, kSecondTryWait);

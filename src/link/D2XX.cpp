@@ -123,7 +123,7 @@ bool D2XX::SetControlLines(int index) {
 }
 
 void D2XX::CloseAll() {
-    for (std::size_t i = 0; i < Slots; ++i) {
+    for (std::size_t i = 0; i < kSlots; ++i) {
         if (!PortOpen[i]) continue;
         storeStatus(driver_.FT_Close(FtHandle[i]));
         FtHandle[i] = nullptr;
@@ -171,7 +171,7 @@ bool D2XX::openInterfaceSteps() {
     // Already open: keep the connection while it still answers.
     if (PortOpen[0] && openPortAnswers()) return true;
     // The port table has room for five devices; a longer listing cannot be represented.
-    if (DeviceCount > Slots) return false;
+    if (DeviceCount > kSlots) return false;
     const int chosen = chooseInterface();
     return chosen >= 0 && openSlotZero(chosen);
 }

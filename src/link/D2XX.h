@@ -44,16 +44,16 @@ struct WriteOptions {
 // two primitives that move bytes (WriteFrame, ReadResponse). Only slot 0 is ever opened.
 class D2XX {
 public:
-    static constexpr int Slots = 5;
+    static constexpr int kSlots = 5;
 
     D2XX(FtdiDriver& driver, Clock& clock, Panel& panel, FrameBuffers& buffers,
          std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE);
 
     // Port table.
-    std::array<FT_HANDLE, Slots> FtHandle{};
-    std::array<bool, Slots> PortOpen{};
-    std::array<std::string, Slots> DeviceDescription;
-    std::array<PortLineState, Slots> PortLines{};
+    std::array<FT_HANDLE, kSlots> FtHandle{};
+    std::array<bool, kSlots> PortOpen{};
+    std::array<std::string, kSlots> DeviceDescription;
+    std::array<PortLineState, kSlots> PortLines{};
     std::int32_t DeviceCount = 0;
     std::int32_t FtStatus = 0;
     bool NoDeviceMsgShown = false;
@@ -91,7 +91,7 @@ public:
 
 private:
     // The slot's index is inside the port table.
-    static bool validSlot(int index) { return index >= 0 && index < Slots; }
+    static bool validSlot(int index) { return index >= 0 && index < kSlots; }
     // The box about missing devices, shown once until NoDeviceMsgShown is cleared.
     void showNoDeviceMessage();
 

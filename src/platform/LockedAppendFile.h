@@ -12,7 +12,7 @@
 class LockedAppendFile {
 public:
     // How long open() waits for another program to give up the lock, unless told otherwise.
-    static constexpr double LockWaitSeconds = 5.0;
+    static constexpr double kLockWaitSeconds = 5.0;
 
     LockedAppendFile() = default;
     ~LockedAppendFile();
@@ -23,7 +23,7 @@ public:
     // folder, FIFO or device) and takes the lock, waiting at most `waitSeconds` for it. False
     // with the reason in `error`.
     bool open(const std::filesystem::path& file, std::string& error,
-              double waitSeconds = LockWaitSeconds);
+              double waitSeconds = kLockWaitSeconds);
     bool isOpen() const;
 
     // The file's size and its last byte, as they are under the lock; nothing when it is empty
@@ -40,6 +40,6 @@ public:
     void close();
 
 private:
-    static constexpr std::intptr_t Closed = -1;
-    std::intptr_t handle_ = Closed;  // the system's file descriptor or handle
+    static constexpr std::intptr_t kClosed = -1;
+    std::intptr_t handle_ = kClosed;  // the system's file descriptor or handle
 };

@@ -52,7 +52,7 @@ void SkipByteOrderMark(std::istream& in) {
 }  // namespace
 
 ServiceRecord ServiceRecord::besideErrorLog(const ErrorLog& log) {
-    return ServiceRecord(log.path().parent_path() / FileName);
+    return ServiceRecord(log.path().parent_path() / kFileName);
 }
 
 bool ServiceRecord::append(const ServiceEntry& entry, std::string& error) const {

@@ -16,7 +16,7 @@ class Panel;
 // as UTF-8) and the header row.
 class ServiceRecord {
 public:
-    static constexpr const char* FileName = "ServiceRecord.csv";
+    static constexpr const char* kFileName = "ServiceRecord.csv";
 
     explicit ServiceRecord(std::filesystem::path file) : file_(std::move(file)) {}
 

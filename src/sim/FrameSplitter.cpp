@@ -12,7 +12,7 @@ bool IsLead(std::uint8_t byte) { return byte == kLeadNormal || byte == kLeadAlte
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> FrameSplitter::push(std::uint8_t byte, double time) {
-    if (!frame_.empty() && time - lastTime_ > GapSeconds) frame_.clear();
+    if (!frame_.empty() && time - lastTime_ > kGapSeconds) frame_.clear();
     lastTime_ = time;
 
     switch (frame_.size()) {

@@ -11,7 +11,7 @@
 // more than GapSeconds inside a frame abandons it.
 class FrameSplitter {
 public:
-    static constexpr double GapSeconds = 0.2;
+    static constexpr double kGapSeconds = 0.2;
 
     // One byte that passed at `time`; the whole frame when this byte completed one.
     std::optional<std::vector<std::uint8_t>> push(std::uint8_t byte, double time);

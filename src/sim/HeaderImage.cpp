@@ -8,7 +8,7 @@ static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8,
               "the tracer stores IEEE-754 doubles");
 
-HeaderImage::HeaderImage(std::uint8_t fill) : bytes_(HeaderLayout::Size, fill) {}
+HeaderImage::HeaderImage(std::uint8_t fill) : bytes_(HeaderLayout::kSize, fill) {}
 
 void HeaderImage::putLittleEndian(std::size_t offset, std::uint64_t value, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -61,8 +61,8 @@ HeaderImage& HeaderImage::fill(std::size_t offset, std::size_t size, std::uint8_
 
 HeaderImage& HeaderImage::putChannel(int index, const SimChannel& channel) {
     using namespace HeaderLayout;
-    const std::size_t base = index == 0 ? Channel0 : Channel1;
-    fill(base, ChannelSize, 0x00);
+    const std::size_t base = index == 0 ? kChannel0 : kChannel1;
+    fill(base, kChannelSize, 0x00);
     put8(base + SensorCode, channel.sensorCode);
     put8(base + TermCount, channel.termCount);
     for (std::size_t k = 0; k < channel.coefficients.size(); ++k) {

@@ -7,23 +7,23 @@
 
 // Where the fields of the tracer's 290-byte header lie.
 namespace HeaderLayout {
-constexpr std::size_t Size = 290;
-constexpr std::size_t Revision = 0;         // 1 byte, revision character
+constexpr std::size_t kSize = 290;
+constexpr std::size_t kRevision = 0;         // 1 byte, revision character
 constexpr std::size_t WakeCount = 1;        // 3 bytes, activity counter
-constexpr std::size_t LoggedBytes = 4;      // 2 bytes, size of the logged data
+constexpr std::size_t kLoggedBytes = 4;      // 2 bytes, size of the logged data
 constexpr std::size_t StartDelay = 6;       // 3 bytes, seconds
-constexpr std::size_t Interval = 9;         // 2 bytes
+constexpr std::size_t kInterval = 9;         // 2 bytes
 constexpr std::size_t Status = 11;          // 1 byte, bit 7 = the tracer has reset
-constexpr std::size_t StartDate = 12;       // 8 bytes, date value
+constexpr std::size_t kStartDate = 12;       // 8 bytes, date value
 constexpr std::size_t Label = 20;           // 8 bytes, text
 constexpr std::size_t BatteryDate = 28;     // 8 bytes, date value
 constexpr std::size_t SerialNumber = 36;    // 8 bytes, one byte per character
 constexpr std::size_t DrainRate = 58;       // 4 bytes, IEEE single; 0xFF x 4 when absent
 constexpr std::size_t ChannelCount = 69;    // 1 byte, ASCII digit
-constexpr std::size_t Channel0 = 94;        // 82-byte channel descriptor
-constexpr std::size_t Channel1 = 176;       // 82-byte channel descriptor
-constexpr std::size_t Description = 258;    // 32 bytes, text
-constexpr std::size_t ChannelSize = 82;
+constexpr std::size_t kChannel0 = 94;        // 82-byte channel descriptor
+constexpr std::size_t kChannel1 = 176;       // 82-byte channel descriptor
+constexpr std::size_t kDescription = 258;    // 32 bytes, text
+constexpr std::size_t kChannelSize = 82;
 // Inside a channel descriptor.
 constexpr std::size_t SensorCode = 0;
 constexpr std::size_t TermCount = 1;

@@ -123,19 +123,19 @@ struct Profile {
 HeaderImage BuildHeader(const Profile& p, double nowDate) {
     using namespace HeaderLayout;
     HeaderImage h(0x00);
-    h.put8(Revision, static_cast<std::uint8_t>(p.revision))
+    h.put8(kRevision, static_cast<std::uint8_t>(p.revision))
         .put24(WakeCount, p.wakeCount)
-        .put16(LoggedBytes, 0)
+        .put16(kLoggedBytes, 0)
         .put24(StartDelay, 2)
-        .put16(Interval, 2)
+        .put16(kInterval, 2)
         .put8(Status, p.status)
-        .putDouble(StartDate, nowDate - kLastRunAgeDays)
+        .putDouble(kStartDate, nowDate - kLastRunAgeDays)
         .putText(Label, 8, p.label)
         .putDouble(BatteryDate, nowDate - kBatteryAgeDays)
         .putText(SerialNumber, 8, p.serial)
         .put8(ChannelCount, static_cast<std::uint8_t>('0' + p.channels))
         .putChannel(0, p.channel0)
-        .putText(Description, 32, p.description);
+        .putText(kDescription, 32, p.description);
     if (p.drainRate) {
         h.putFloat(DrainRate, *p.drainRate);
     } else {
@@ -144,7 +144,7 @@ HeaderImage BuildHeader(const Profile& p, double nowDate) {
     if (p.channels == 2) {
         h.putChannel(1, p.channel1);
     } else {
-        h.fill(Channel1, ChannelSize, 0xFF);
+        h.fill(kChannel1, kChannelSize, 0xFF);
     }
     return h;
 }
@@ -282,7 +282,7 @@ const std::vector<Scenario>& AllScenarios() {
         {{"invalid-start-date", "Start date is not a valid date value"},
          [](SimCradle& c, double now) {
              InstallDamaged(c, now, true, [](HeaderImage& h) {
-                 h.putDouble(HeaderLayout::StartDate, std::numeric_limits<double>::quiet_NaN());
+                 h.putDouble(HeaderLayout::kStartDate, std::numeric_limits<double>::quiet_NaN());
              });
          }},
 

@@ -13,7 +13,7 @@ void SimByteStream::write(double time, const std::uint8_t* data, std::size_t len
     if (!connected_ || data == nullptr) return;
     double start = std::max(time, toCradleFree_);
     for (std::size_t i = 0; i < length; ++i) {
-        start += ByteSeconds;
+        start += kByteSeconds;
         toCradle_.push_back({start, data[i]});
     }
     toCradleFree_ = std::max(toCradleFree_, start);
@@ -47,7 +47,7 @@ void SimByteStream::setTracerPresent(bool present) {
 
 void SimByteStream::passByte(const TimedByte& sent) {
     // The echo runs alongside the byte itself: it has arrived when the byte has gone out.
-    emit(sent.due - ByteSeconds, {sent.byte});
+    emit(sent.due - kByteSeconds, {sent.byte});
     if (auto frame = splitter_.push(sent.byte, sent.due)) frameComplete(*frame, sent.due);
 }
 
@@ -73,7 +73,7 @@ void SimByteStream::frameComplete(const std::vector<std::uint8_t>& frame, double
 void SimByteStream::emit(double readyStart, const std::vector<std::uint8_t>& bytes) {
     for (std::uint8_t byte : bytes) {
         const double start = std::max(readyStart, toPcFree_);
-        toPcFree_ = start + ByteSeconds;
+        toPcFree_ = start + kByteSeconds;
         toPc_.push_back({toPcFree_, byte});
     }
 }

@@ -23,7 +23,7 @@
 // directly.
 class SimByteStream {
 public:
-    static constexpr double ByteSeconds = 1.0 / 1440.0;
+    static constexpr double kByteSeconds = 1.0 / 1440.0;
 
     struct TimedByte {
         double due;  // when the byte has arrived (at the PC) or passed (into the cradle)

@@ -6,9 +6,9 @@ SimTechnician::SimTechnician(SimCradle& cradle, std::vector<SimTracer> tray)
     : cradle_(cradle), tray_(tray.begin(), tray.end()) {}
 
 bool SimTechnician::resultSeen(double now) {
-    cradle_.takeTracerOutAt(now + TakeOutAfter);
+    cradle_.takeTracerOutAt(now + kTakeOutAfter);
     if (tray_.empty()) return false;
-    cradle_.putTracerInAt(now + TakeOutAfter + PutInAfter, std::move(tray_.front()));
+    cradle_.putTracerInAt(now + kTakeOutAfter + kPutInAfter, std::move(tray_.front()));
     tray_.pop_front();
     return true;
 }

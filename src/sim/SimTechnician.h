@@ -14,8 +14,8 @@ class SimCradle;
 // empty.
 class SimTechnician {
 public:
-    static constexpr double TakeOutAfter = 2.0;  // seconds from seeing the result
-    static constexpr double PutInAfter = 3.0;    // seconds from taking the last one out
+    static constexpr double kTakeOutAfter = 2.0;  // seconds from seeing the result
+    static constexpr double kPutInAfter = 3.0;    // seconds from taking the last one out
 
     SimTechnician(SimCradle& cradle, std::vector<SimTracer> tray);
 

@@ -37,7 +37,7 @@ std::uint16_t DefaultRaw(int channel, std::uint32_t index) {
 }  // namespace
 
 SimTracer::SimTracer()
-    : memory_(MemorySize, 0xFF), firmware_(MemorySize, 0xFF), rawSource_(DefaultRaw) {}
+    : memory_(kMemorySize, 0xFF), firmware_(kMemorySize, 0xFF), rawSource_(DefaultRaw) {}
 
 // --- Frames -------------------------------------------------------------------------------------
 
@@ -105,17 +105,17 @@ std::optional<SimAnswer> SimTracer::onRead(const Frame& frame) {
     const std::vector<std::uint8_t>& space = loadMode_ ? firmware_ : memory_;
 
     std::vector<std::uint8_t> data(count);
-    for (std::size_t i = 0; i < count; ++i) data[i] = space[(address + i) % MemorySize];
+    for (std::size_t i = 0; i < count; ++i) data[i] = space[(address + i) % kMemorySize];
 
     if (loadMode_) {
         if (corruptReadBack_ && *corruptReadBack_ < data.size()) data[*corruptReadBack_] ^= 0xFF;
         return dataAnswer(std::move(data));
     }
-    if (address == LogAddress && logReadFault_ == LogReadFault::Short) {
+    if (address == kLogAddress && logReadFault_ == LogReadFault::Short) {
         data.resize((data.size() / 2) & ~static_cast<std::size_t>(1));
     }
     SimAnswer answer = dataAnswer(std::move(data));
-    if (address == LogAddress && logReadFault_ == LogReadFault::Garbled) {
+    if (address == kLogAddress && logReadFault_ == LogReadFault::Garbled) {
         answer.bytes[answer.bytes.size() - 2] ^= 0x01;
     }
     return answer;
@@ -134,11 +134,11 @@ std::optional<SimAnswer> SimTracer::onWrite(const Frame& frame) {
     constexpr std::size_t kProgramFields = 24;
     if (address == 0 && payload == kProgramFields) {
         std::copy(frame.bytes.begin() + 6, frame.bytes.end(),
-                  memory_.begin() + LoggedBytesOffset);
+                  memory_.begin() + kLoggedBytesOffset);
         startRun(frame.time);
     } else {
         for (std::size_t i = 0; i < payload; ++i) {
-            memory_[(address + i) % MemorySize] = frame.bytes[6 + i];
+            memory_[(address + i) % kMemorySize] = frame.bytes[6 + i];
         }
     }
     return acknowledge(frame.payloadSum());
@@ -149,7 +149,7 @@ std::optional<SimAnswer> SimTracer::onBlockWrite(const Frame& frame) {
     const int block = blockNumber(address);
     auto store = [&] {
         for (std::size_t i = 6; i < frame.size(); ++i) {
-            firmware_[(address + i - 6) % MemorySize] = frame.bytes[i];
+            firmware_[(address + i - 6) % kMemorySize] = frame.bytes[i];
         }
     };
     if (unplugAtBlock_ && *unplugAtBlock_ == block) {
@@ -198,10 +198,10 @@ std::optional<SimAnswer> SimTracer::onReboot(const Frame& frame) {
     // The new firmware starts: load mode ends, the revision moves on, normal frames are answered
     // again, and the status reports the restart.
     loadMode_ = false;
-    std::uint8_t& revisionByte = memory_[RevisionOffset];
+    std::uint8_t& revisionByte = memory_[kRevisionOffset];
     if (revisionByte >= 'A' && revisionByte < 'Z') ++revisionByte;
     leadMode_ = LeadMode::Normal;
-    memory_[StatusOffset] |= kStatusResetBit;
+    memory_[kStatusOffset] |= kStatusResetBit;
 
     std::vector<std::uint8_t> answer = kRebootAnswer;
     if (rebootExtraByte_) answer.push_back('\r');
@@ -228,7 +228,7 @@ std::optional<SimAnswer> SimTracer::onLoadMode(const Frame& frame) {
 
 bool SimTracer::backupSupported() const {
     if (backupSupported_) return *backupSupported_;
-    return memory_[RevisionOffset] >= 'P' || leadMode_ != LeadMode::Normal;
+    return memory_[kRevisionOffset] >= 'P' || leadMode_ != LeadMode::Normal;
 }
 
 void SimTracer::setBackupMarker(std::uint8_t first, std::uint8_t second) {
@@ -237,16 +237,16 @@ void SimTracer::setBackupMarker(std::uint8_t first, std::uint8_t second) {
 }
 
 void SimTracer::setBackup(const std::vector<std::uint8_t>& header) {
-    backup_ = std::vector<std::uint8_t>(HeaderSize, 0xFF);
-    std::copy_n(header.begin(), std::min(header.size(), HeaderSize), backup_->begin());
-    memory_[BackupMarkerAddress] = marker_[0];
-    memory_[BackupMarkerAddress + 1] = marker_[1];
+    backup_ = std::vector<std::uint8_t>(kHeaderSize, 0xFF);
+    std::copy_n(header.begin(), std::min(header.size(), kHeaderSize), backup_->begin());
+    memory_[kBackupMarkerAddress] = marker_[0];
+    memory_[kBackupMarkerAddress + 1] = marker_[1];
 }
 
 void SimTracer::clearBackup() {
     backup_.reset();
-    memory_[BackupMarkerAddress] = 0xFF;
-    memory_[BackupMarkerAddress + 1] = 0xFF;
+    memory_[kBackupMarkerAddress] = 0xFF;
+    memory_[kBackupMarkerAddress + 1] = 0xFF;
 }
 
 std::optional<SimAnswer> SimTracer::onBackup(const Frame& frame) {
@@ -263,48 +263,48 @@ std::optional<SimAnswer> SimTracer::onBackup(const Frame& frame) {
         std::copy(backup_->begin(), backup_->end(), memory_.begin());
     }
     SimAnswer answer = acknowledge(frame.payloadSum());
-    answer.delay = BackupWorkSeconds;
+    answer.delay = kBackupWorkSeconds;
     return answer;
 }
 
 // --- Header ------------------------------------------------------------------------------------------
 
 void SimTracer::setHeader(const std::vector<std::uint8_t>& header) {
-    std::copy_n(header.begin(), std::min(header.size(), HeaderSize), memory_.begin());
+    std::copy_n(header.begin(), std::min(header.size(), kHeaderSize), memory_.begin());
 }
 
 std::vector<std::uint8_t> SimTracer::header() const {
-    return std::vector<std::uint8_t>(memory_.begin(), memory_.begin() + HeaderSize);
+    return std::vector<std::uint8_t>(memory_.begin(), memory_.begin() + kHeaderSize);
 }
 
 std::uint16_t SimTracer::loggedBytes() const {
-    return static_cast<std::uint16_t>(memory_[LoggedBytesOffset] |
-                                      (memory_[LoggedBytesOffset + 1] << 8));
+    return static_cast<std::uint16_t>(memory_[kLoggedBytesOffset] |
+                                      (memory_[kLoggedBytesOffset + 1] << 8));
 }
 
 std::uint32_t SimTracer::wakeCount() const {
-    return static_cast<std::uint32_t>(memory_[WakeCountOffset]) |
-           (static_cast<std::uint32_t>(memory_[WakeCountOffset + 1]) << 8) |
-           (static_cast<std::uint32_t>(memory_[WakeCountOffset + 2]) << 16);
+    return static_cast<std::uint32_t>(memory_[kWakeCountOffset]) |
+           (static_cast<std::uint32_t>(memory_[kWakeCountOffset + 1]) << 8) |
+           (static_cast<std::uint32_t>(memory_[kWakeCountOffset + 2]) << 16);
 }
 
 // --- Logging -------------------------------------------------------------------------------------------
 
 void SimTracer::startRun(double time) {
-    const std::uint32_t startDelay = static_cast<std::uint32_t>(memory_[StartDelayOffset]) |
-                                     (static_cast<std::uint32_t>(memory_[StartDelayOffset + 1]) << 8) |
-                                     (static_cast<std::uint32_t>(memory_[StartDelayOffset + 2]) << 16);
+    const std::uint32_t startDelay = static_cast<std::uint32_t>(memory_[kStartDelayOffset]) |
+                                     (static_cast<std::uint32_t>(memory_[kStartDelayOffset + 1]) << 8) |
+                                     (static_cast<std::uint32_t>(memory_[kStartDelayOffset + 2]) << 16);
     const std::uint16_t interval = static_cast<std::uint16_t>(
-        memory_[IntervalOffset] | (memory_[IntervalOffset + 1] << 8));
+        memory_[kIntervalOffset] | (memory_[kIntervalOffset + 1] << 8));
     run_.active = true;
     run_.start = time + startDelay;
     run_.interval = interval;
-    run_.channels = memory_[ChannelCountOffset] == '2' ? 2 : 1;
+    run_.channels = memory_[kChannelCountOffset] == '2' ? 2 : 1;
     run_.logged = 0;
 }
 
 std::uint32_t SimTracer::logCapacity() const {
-    return static_cast<std::uint32_t>((MemorySize - LogAddress) / (2 * run_.channels));
+    return static_cast<std::uint32_t>((kMemorySize - kLogAddress) / (2 * run_.channels));
 }
 
 void SimTracer::advanceTo(double time) {
@@ -320,17 +320,17 @@ void SimTracer::advanceTo(double time) {
 void SimTracer::logReading(std::uint32_t index) {
     for (int channel = 0; channel < run_.channels; ++channel) {
         const std::uint16_t raw = rawSource_ ? rawSource_(channel, index) : DefaultRaw(channel, index);
-        const std::size_t address = LogAddress + 2 * (static_cast<std::size_t>(index) * run_.channels + channel);
+        const std::size_t address = kLogAddress + 2 * (static_cast<std::size_t>(index) * run_.channels + channel);
         memory_[address] = static_cast<std::uint8_t>(raw & 0xFF);
         memory_[address + 1] = static_cast<std::uint8_t>(raw >> 8);
     }
     run_.logged = index + 1;
     const std::uint32_t bytes = 2u * run_.channels * run_.logged;
-    memory_[LoggedBytesOffset] = static_cast<std::uint8_t>(bytes & 0xFF);
-    memory_[LoggedBytesOffset + 1] = static_cast<std::uint8_t>((bytes >> 8) & 0xFF);
+    memory_[kLoggedBytesOffset] = static_cast<std::uint8_t>(bytes & 0xFF);
+    memory_[kLoggedBytesOffset + 1] = static_cast<std::uint8_t>((bytes >> 8) & 0xFF);
 
     const std::uint32_t wakes = (wakeCount() + 1) & kWakeCountMask;
-    memory_[WakeCountOffset] = static_cast<std::uint8_t>(wakes & 0xFF);
-    memory_[WakeCountOffset + 1] = static_cast<std::uint8_t>((wakes >> 8) & 0xFF);
-    memory_[WakeCountOffset + 2] = static_cast<std::uint8_t>((wakes >> 16) & 0xFF);
+    memory_[kWakeCountOffset] = static_cast<std::uint8_t>(wakes & 0xFF);
+    memory_[kWakeCountOffset + 1] = static_cast<std::uint8_t>((wakes >> 8) & 0xFF);
+    memory_[kWakeCountOffset + 2] = static_cast<std::uint8_t>((wakes >> 16) & 0xFF);
 }

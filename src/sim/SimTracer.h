@@ -24,21 +24,21 @@ struct SimAnswer {
 // to date whenever it is given a later time.
 class SimTracer {
 public:
-    static constexpr std::size_t MemorySize = 0x10000;
-    static constexpr std::size_t HeaderSize = 290;
-    static constexpr std::uint16_t BackupMarkerAddress = 0x0208;
-    static constexpr std::uint16_t LogAddress = 0x0300;
+    static constexpr std::size_t kMemorySize = 0x10000;
+    static constexpr std::size_t kHeaderSize = 290;
+    static constexpr std::uint16_t kBackupMarkerAddress = 0x0208;
+    static constexpr std::uint16_t kLogAddress = 0x0300;
     static constexpr double ProcessingDelay = 0.040;
-    static constexpr double BackupWorkSeconds = 2.0;
+    static constexpr double kBackupWorkSeconds = 2.0;
 
     // Header offsets the tracer itself maintains.
-    static constexpr std::size_t RevisionOffset = 0;
-    static constexpr std::size_t WakeCountOffset = 1;
-    static constexpr std::size_t LoggedBytesOffset = 4;
-    static constexpr std::size_t StartDelayOffset = 6;
-    static constexpr std::size_t IntervalOffset = 9;
-    static constexpr std::size_t StatusOffset = 11;
-    static constexpr std::size_t ChannelCountOffset = 69;
+    static constexpr std::size_t kRevisionOffset = 0;
+    static constexpr std::size_t kWakeCountOffset = 1;
+    static constexpr std::size_t kLoggedBytesOffset = 4;
+    static constexpr std::size_t kStartDelayOffset = 6;
+    static constexpr std::size_t kIntervalOffset = 9;
+    static constexpr std::size_t kStatusOffset = 11;
+    static constexpr std::size_t kChannelCountOffset = 69;
 
     // Which frame leads the tracer answers.
     enum class LeadMode {
@@ -68,7 +68,7 @@ public:
     // Puts a header image at address 0 (at most HeaderSize bytes are used).
     void setHeader(const std::vector<std::uint8_t>& header);
     std::vector<std::uint8_t> header() const;
-    char revision() const { return static_cast<char>(memory_[RevisionOffset]); }
+    char revision() const { return static_cast<char>(memory_[kRevisionOffset]); }
     std::uint16_t loggedBytes() const;
     std::uint32_t wakeCount() const;
 

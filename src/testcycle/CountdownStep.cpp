@@ -35,8 +35,8 @@ TickActions CountdownActions(CycleContext& cycle, std::int16_t step) {
             return TickFlow::Next;
         },
         [r, step] {
-            if (step == 6) r.window.ErrLine = 8;
-            if (step == 9) r.window.ErrLine = 9;
+            if (step == 6) r.operatorState.ErrLine = 8;
+            if (step == 9) r.operatorState.ErrLine = 9;
             return TickFlow::Next;
         },
     };

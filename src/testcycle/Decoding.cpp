@@ -121,7 +121,7 @@ void DecodeChannel1(TracerHeader& header, std::int32_t i) {
             out = LogPolynomialReading(header, raw, 1);
             break;
         case kSensorCompensated:
-            if (header.TracerType == TracerTypeVANTO) {
+            if (header.TracerType == kTracerTypeVANTO) {
                 out = ToSingle(CompensatedReading(header, raw, t));
             }
             break;

@@ -88,7 +88,7 @@ bool Skippable(Item&& item) {
 }  // namespace
 
 std::int16_t ReadTracerData(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return download_status::Downloaded;
+    if (station.header.TracerType != kTracerTypeVANTO) return download_status::Downloaded;
     return ReadVT3Data(station);
 }
 

@@ -60,7 +60,7 @@ TickActions ClearWindowActions(const StepRefs& r) {
         [r] { r.info.HeaderCorrupt = false; return TickFlow::Next; },
         [r] { EnableButtons(r.panel, false); return TickFlow::Next; },
         [r] {
-            r.panel.setResultColour(colours::White);
+            r.panel.setResultColour(colours::kWhite);
             r.panel.setText(TextBox::Result, "");
             return TickFlow::Next;
         },
@@ -76,15 +76,15 @@ TickActions ClearWindowActions(const StepRefs& r) {
 TickActions FindTracerActions(const StepRefs& r) {
     return {
         [r] {
-            r.window.ReadResult = ReadTracerHeader(r.station);
-            if (r.window.ReadResult != header_status::Ok) {
+            r.operatorState.ReadResult = ReadTracerHeader(r.station);
+            if (r.operatorState.ReadResult != header_status::Ok) {
                 Delay(r.station.clock, kReadRetryPause);
-                r.window.ReadResult = ReadTracerHeader(r.station);
+                r.operatorState.ReadResult = ReadTracerHeader(r.station);
             }
             return TickFlow::Next;
         },
         [r] {
-            if (r.window.ReadResult == header_status::Ok) return TickFlow::Next;
+            if (r.operatorState.ReadResult == header_status::Ok) return TickFlow::Next;
             r.panel.setText(TextBox::Status, kCommErrorText);
             r.cycle.failTest();
             return TickFlow::EndTick;
@@ -159,12 +159,12 @@ TickActions BatteryInquiryActions(const StepRefs& r, const PrepareShared& st) {
     return {
         [r, st] {
             st->newBattery = false;
-            r.window.ErrLine = 2;
+            r.operatorState.ErrLine = 2;
             return TickFlow::Next;
         },
         [r, st] {
-            if (r.window.FirmwareLoaded) {
-                r.window.FirmwareLoaded = false;
+            if (r.operatorState.FirmwareLoaded) {
+                r.operatorState.FirmwareLoaded = false;
                 st->inquire = false;
                 return TickFlow::Next;
             }
@@ -175,7 +175,7 @@ TickActions BatteryInquiryActions(const StepRefs& r, const PrepareShared& st) {
             return TickFlow::Next;
         },
         [r, st] {
-            if (st->inquire) r.window.ErrLine = 3;
+            if (st->inquire) r.operatorState.ErrLine = 3;
             return TickFlow::Next;
         },
         [r, st] {
@@ -195,7 +195,7 @@ TickActions BatteryInquiryActions(const StepRefs& r, const PrepareShared& st) {
 
 TickActions TestingCaptionActions(const StepRefs& r) {
     return {
-        [r] { r.window.ErrLine = 4; return TickFlow::Next; },
+        [r] { r.operatorState.ErrLine = 4; return TickFlow::Next; },
         [r] {
             r.panel.setText(TextBox::SN, kTestingCaption + r.info.SerialNumber);
             return TickFlow::Next;

@@ -34,7 +34,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
     auto status = std::make_shared<std::int16_t>(1);
 
     return {
-        [r] { r.window.ErrLine = 5; return TickFlow::Next; },
+        [r] { r.operatorState.ErrLine = 5; return TickFlow::Next; },
         [r] {
             AppendStatus(r.station.panel, std::string(kCrLf) + kProgrammingStart + r.info.SerialNumber +
                                         kProgrammingEnd);
@@ -61,7 +61,7 @@ TickActions ProgramStepActions(CycleContext& cycle) {
         [r, status] {
             if (*status == program_status::Programmed) {
                 Delay(r.station.clock, static_cast<float>(r.cycle.nextPause()));
-                r.window.ErrLine = 7;
+                r.operatorState.ErrLine = 7;
                 return TickFlow::Next;
             }
             AppendStatus(r.station.panel,

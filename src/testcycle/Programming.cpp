@@ -36,7 +36,7 @@ std::int16_t ProgramSteps(Station& station) {
 void LoadProgramInfo(Station& station) { station.ProgramInfo = station.header.Info; }
 
 std::int16_t ProgramTracer(Station& station) {
-    if (station.header.TracerType != TracerTypeVANTO) return program_status::Programmed;
+    if (station.header.TracerType != kTracerTypeVANTO) return program_status::Programmed;
     return ProgramVT3Tracer(station);
 }
 

@@ -60,7 +60,7 @@ void TestCycle::StartClick() {
     cycleEnded_ = nullptr;
     lastEnd_.reset();
     station_.transactions.BeginOperation();
-    OperatorState& w = station_.window;
+    OperatorState& w = station_.operatorState;
     Panel& panel = station_.panel;
     try {
         w.ErrLine = 0;
@@ -97,7 +97,7 @@ void TestCycle::Tick() {
 }
 
 void TestCycle::RunTick() {
-    OperatorState& w = station_.window;
+    OperatorState& w = station_.operatorState;
     Panel& panel = station_.panel;
     const TickActions begin{[&w, &panel] {
         w.ErrLine = 0;
@@ -139,7 +139,7 @@ TickFlow TestCycle::RunGuarded(const TickActions& actions) {
 }
 
 void TestCycle::HandleUnexpected(const std::string& description) {
-    OperatorState& w = station_.window;
+    OperatorState& w = station_.operatorState;
     Panel& panel = station_.panel;
     // Each part is done even when another fails: the handler must not end the tick.
     const std::function<void()> parts[] = {
@@ -163,7 +163,7 @@ void TestCycle::FailTest() {
     panel.setTimerEnabled(false);
     EnableButtons(panel, true);
     panel.setText(TextBox::Result, kFail);
-    panel.setResultColour(colours::Red);
+    panel.setResultColour(colours::kRed);
     panel.setFocus(Button::TestTracer);
     if (tickRunning_) {
         endedInTick_ = false;
@@ -180,7 +180,7 @@ void TestCycle::ReportCycleEnd(bool passed) {
     try {
         handler(passed);
     } catch (...) {
-        station_.log.LogError(kFormName, kTickProcedure, station_.window.ErrLine,
+        station_.log.LogError(kFormName, kTickProcedure, station_.operatorState.ErrLine,
                               CaughtErrorText());
     }
 }

@@ -10,7 +10,7 @@ StepRefs::StepRefs(CycleContext& c)
       station(c.station),
       panel(c.station.panel),
       info(c.station.header.Info),
-      window(c.station.window) {}
+      operatorState(c.station.operatorState) {}
 
 TickActions Joined(std::initializer_list<TickActions> parts) {
     TickActions all;

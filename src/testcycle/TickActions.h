@@ -36,7 +36,7 @@ struct StepRefs {
     Station& station;
     Panel& panel;
     TracerInfo& info;       // the header's TracerInfo
-    OperatorState& window;  // TestStep, ReadResult, ErrLine, ...
+    OperatorState& operatorState;  // TestStep, ReadResult, ErrLine, ...
 };
 
 // A run-time error of a tick action; its text is the description the failure handler shows

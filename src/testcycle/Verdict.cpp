@@ -45,7 +45,7 @@ constexpr float kReadRetryPause = 1.0f;
 constexpr float kAfterPassPause = 0.1f;
 
 void ReadBack(Station& s) {
-    OperatorState& w = s.window;
+    OperatorState& w = s.operatorState;
     w.ReadResult = ReadTracerHeader(s);
     if (w.ReadResult != kResultOk) {
         Delay(s.clock, kReadRetryPause);
@@ -54,7 +54,7 @@ void ReadBack(Station& s) {
 }
 
 void DownloadLog(Station& s) {
-    OperatorState& w = s.window;
+    OperatorState& w = s.operatorState;
     if (s.header.Info.HeaderCorrupt) {
         if (w.ReadResult == kResultOk) w.ReadResult = kResultHeaderCorrupt;  // no download
         return;
@@ -131,10 +131,10 @@ TickActions ReadBackActions(const StepRefs& r) {
 TickActions FailActions(const StepRefs& r) {
     return {
         [r] {
-            if (r.window.ReadResult == kResultOk && r.info.ReadingCount >= 1) {
+            if (r.operatorState.ReadResult == kResultOk && r.info.ReadingCount >= 1) {
                 return TickFlow::Next;
             }
-            const std::string reason = FailReason(r.window.ReadResult, r.info.ReadingCount);
+            const std::string reason = FailReason(r.operatorState.ReadResult, r.info.ReadingCount);
             if (!reason.empty()) {
                 AppendStatus(r.station.panel, std::string(kCrLf) + reason + kCrLf + kAbortingTest);
             }
@@ -177,7 +177,7 @@ TickActions PassActions(const StepRefs& r) {
     return {
         [r] {
             r.panel.setText(TextBox::Result, kPass);
-            r.panel.setResultColour(colours::Green);
+            r.panel.setResultColour(colours::kGreen);
             return TickFlow::Next;
         },
         [r] {
@@ -188,8 +188,8 @@ TickActions PassActions(const StepRefs& r) {
         },
         [r] { Delay(r.station.clock, kAfterPassPause); return TickFlow::Next; },
         [r] {
-            r.window.ErrLine = 11;
-            r.window.TestPassed = true;
+            r.operatorState.ErrLine = 11;
+            r.operatorState.TestPassed = true;
             r.cycle.passed();
             return TickFlow::Next;
         },

@@ -44,8 +44,8 @@ std::int16_t ResetSteps(Station& station) {
 
     // The activity counter back to 0.
     BuildWriteFrame(station.buffers, station.codecs, header_layout::WakeCount,
-                    header_layout::WakeCountBytes);
-    station.codecs.LtoBA(wire::kWriteDataAt, 0, header_layout::WakeCountBytes);
+                    header_layout::kWakeCountBytes);
+    station.codecs.LtoBA(wire::kWriteDataAt, 0, header_layout::kWakeCountBytes);
     return SendWrite(station) ? battery_reset_status::Done : battery_reset_status::NoAnswer;
 }
 }  // namespace

@@ -138,7 +138,7 @@ void InitVT3Battery(BatterySettings& settings, const std::filesystem::path& fold
 
     // Only a regular file of settings size is read: a FIFO, a device or a huge file in its place
     // must not hold up the start.
-    const FileContents file = ReadRegularFile(folder / BatterySettingsFileName, kMaxFileBytes);
+    const FileContents file = ReadRegularFile(folder / kBatterySettingsFileName, kMaxFileBytes);
     switch (file.error) {
         case FileReadError::None:
             break;

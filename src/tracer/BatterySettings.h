@@ -7,7 +7,7 @@
 class ErrorLog;
 
 // The name of the battery model's settings file.
-inline constexpr const char* BatterySettingsFileName = "Battery.ini";
+inline constexpr const char* kBatterySettingsFileName = "Battery.ini";
 
 // The battery model of the remaining-battery estimate, tunable through "Battery.ini".
 struct BatterySettings {

@@ -86,13 +86,13 @@ std::int16_t HeaderDecoder::run() {
     });
     step([&] {
         info.ReadingCount = static_cast<std::int32_t>(
-            RoundHalfEven(static_cast<double>(codecs_.BAtoL(L::LoggedBytes, 2)) / 2.0));
+            RoundHalfEven(static_cast<double>(codecs_.BAtoL(L::kLoggedBytes, 2)) / 2.0));
     });
-    step([&] { info.WakeCount = codecs_.BAtoL(L::WakeCount, L::WakeCountBytes); });
+    step([&] { info.WakeCount = codecs_.BAtoL(L::WakeCount, L::kWakeCountBytes); });
     step([&] { info.StartTime = codecs_.BAtoDate(L::StartTime); });
     step([&] {
-        info.SerialNumber = codecs_.BAtoText(L::SerialNumber, L::TextLength, true);
-        info.TracerLabel = codecs_.BAtoText(L::TracerLabel, L::TextLength, false);
+        info.SerialNumber = codecs_.BAtoText(L::SerialNumber, L::kTextLength, true);
+        info.TracerLabel = codecs_.BAtoText(L::TracerLabel, L::kTextLength, false);
         info.FirmwareRevision = codecs_.BAtoText(L::FirmwareRevision, 1, false);
     });
     step([&] { info.BatteryDate = codecs_.BAtoDate(L::BatteryDate); });
@@ -153,17 +153,17 @@ void HeaderDecoder::countPerChannel() {
 
 void HeaderDecoder::decodeChannel(int c) {
     ChannelRecord& ch = station_.header.Info.Channel[static_cast<std::size_t>(c)];
-    const std::int32_t base = L::Channel0 + L::ChannelSize * c;
-    step([&] { byteInto(base + L::ChannelSensorCode, ch.SensorCode); });
-    step([&] { byteInto(base + L::ChannelTermCount, ch.TermCount); });
+    const std::int32_t base = L::kChannel0 + L::kChannelSize * c;
+    step([&] { byteInto(base + L::kChannelSensorCode, ch.SensorCode); });
+    step([&] { byteInto(base + L::kChannelTermCount, ch.TermCount); });
     step([&] {
         for (int k = 0; k < kCoefficients; ++k) {
             ch.Coefficients[static_cast<std::size_t>(k)] =
-                codecs_.BAtoSingle(base + L::ChannelCoefficients + 4 * k);
+                codecs_.BAtoSingle(base + L::kChannelCoefficients + 4 * k);
         }
     });
-    step([&] { ch.CalOffset = codecs_.BAtoSingle(base + L::ChannelCalOffset); });
-    step([&] { ch.CalGain = codecs_.BAtoSingle(base + L::ChannelCalGain); });
+    step([&] { ch.CalOffset = codecs_.BAtoSingle(base + L::kChannelCalOffset); });
+    step([&] { ch.CalGain = codecs_.BAtoSingle(base + L::kChannelCalGain); });
 }
 
 void HeaderDecoder::storeBatteryRemaining() {

@@ -46,16 +46,16 @@ std::int16_t ReadHeaderBlock(Station& station) {
     FrameBuffers& buf = station.buffers;
     Transactions& link = station.transactions;
 
-    BuildReadFrame(buf, station.codecs, kHeaderAddress, header_layout::BlockSize);
-    const ExpectedAnswer header = ExpectedAnswer::Data(header_layout::BlockSize);
+    BuildReadFrame(buf, station.codecs, kHeaderAddress, header_layout::kBlockSize);
+    const ExpectedAnswer header = ExpectedAnswer::Data(header_layout::kBlockSize);
     std::int16_t status = link.SendCommand(header);
 
-    if (buf.RxLen != header_layout::BlockSize || link.CommFailed) {
+    if (buf.RxLen != header_layout::kBlockSize || link.CommFailed) {
         Delay(station.clock, kRetryWait);
         status = link.SendCommand(header);
     }
 
-    if (buf.RxLen < header_layout::BlockSize || link.CommFailed) {
+    if (buf.RxLen < header_layout::kBlockSize || link.CommFailed) {
         status = header_status::Short;
         if (link.CommFailed) status = header_status::NoAnswer;
         if (buf.RxLen == 0) status = header_status::NoAnswer;

@@ -16,48 +16,48 @@
 
 namespace {
 
-const char* const IdentifyProcedure = "cmdStop";
-const char* const RestoreCommProcedure = "cmdRestoreComm";
+const char* const kIdentifyProcedure = "cmdStop";
+const char* const kRestoreCommProcedure = "cmdRestoreComm";
 
 // Identify Tracer.
-const std::string LookingForTracer = "Looking for a Tracer ...";
-const std::string NoResponse = "No Response from Tracer.";
-const std::string WrongTypeOrComm =
+const std::string kLookingForTracer = "Looking for a Tracer ...";
+const std::string kNoResponse = "No Response from Tracer.";
+const std::string kWrongTypeOrComm =
     "Tracer is either the wrong type or has communication problems.";
-const std::string OnlyVanto = "This utility only supports VANTO tracer type with new electronics.";
-const std::string TryRestoreComm1 =
+const std::string kOnlyVanto = "This utility only supports VANTO tracer type with new electronics.";
+const std::string kTryRestoreComm1 =
     "If the tracer is of correct type, and there is a communcation problem, ";
-const std::string TryRestoreComm2 =
+const std::string kTryRestoreComm2 =
     "you can attempt to restore communication in the Tracer by clicking on the 'Restore Comm' "
     "button.";
-const std::string TracerIdentified = "Tracer Identified.";
-const std::string BatteryRemainingLabel = "Battery Remaining: ";
-const std::string PercentSuffix = " %";
-const std::string FirmwareRevisionLabel = "Firmware Revision: ";
-const std::string NoUpgradeNeeded = "This tracer does not require a firmware upgrade.";
-const std::string BatteryResetCommFail = "Battery Reset Comm Fail; Aborting Test.";
-const std::string BatteryResetDepassivation =
+const std::string kTracerIdentified = "Tracer Identified.";
+const std::string kBatteryRemainingLabel = "Battery Remaining: ";
+const std::string kPercentSuffix = " %";
+const std::string kFirmwareRevisionLabel = "Firmware Revision: ";
+const std::string kNoUpgradeNeeded = "This tracer does not require a firmware upgrade.";
+const std::string kBatteryResetCommFail = "Battery Reset Comm Fail; Aborting Test.";
+const std::string kBatteryResetDepassivation =
     "Battery Reset Success;  Depassivation procedure initiated.";
-const std::string SetTracerAside = "Please set tracer aside for a few minutes.";
-const std::string BatteryResetSuccess = "Battery Reset Success.";
+const std::string kSetTracerAside = "Please set tracer aside for a few minutes.";
+const std::string kBatteryResetSuccess = "Battery Reset Success.";
 // Serial numbers starting with this get the short success line, without the depassivation note.
-const std::string RepairedPrefix = "REP";
+const std::string kRepairedPrefix = "REP";
 
 // Restore Comm.
-const std::string AttemptingRestore = "Attempting to restore communication in Tracer...";
-const std::string NoResponseRestore = "No Response from Tracer.  ";
-const std::string CheckBattery = "Please check the battery condition and try again.";
-const std::string ContactFactory =
+const std::string kAttemptingRestore = "Attempting to restore communication in Tracer...";
+const std::string kNoResponseRestore = "No Response from Tracer.  ";
+const std::string kCheckBattery = "Please check the battery condition and try again.";
+const std::string kContactFactory =
     "If problem still persists after several attempts to restore communication, please contact "
     "factory for repair.";
-const std::string CommRestored = "Communication restored successfully.";
+const std::string kCommRestored = "Communication restored successfully.";
 
-const std::string Success = "SUCCESS";
-const std::string Fail = "FAIL";
+const std::string kSuccess = "SUCCESS";
+const std::string kFail = "FAIL";
 
-constexpr float IdentifyRetryWait = 0.5f;
-constexpr float BatteryResetRetryWait = 2.0f;
-constexpr std::int16_t StatusByteResetBit = 127;  // above this the tracer has reset
+constexpr float kIdentifyRetryWait = 0.5f;
+constexpr float kBatteryResetRetryWait = 2.0f;
+constexpr std::int16_t kStatusByteResetBit = 127;  // above this the tracer has reset
 
 void ShowResult(Panel& panel, const std::string& text, Rgb colour) {
     panel.setResultColour(colour);
@@ -70,36 +70,36 @@ bool IsRepairedTracer(const std::string& serialNumber) {
     const auto begin = first.find_first_not_of(U' ');
     if (begin == std::u32string::npos) return false;
     const auto end = first.find_last_not_of(U' ');
-    return CodePage::Encode(first.substr(begin, end - begin + 1)) == RepairedPrefix;
+    return CodePage::Encode(first.substr(begin, end - begin + 1)) == kRepairedPrefix;
 }
 
 void ShowIdentifyFailure(Station& station) {
     Panel& panel = station.panel;
-    panel.setText(TextBox::Status, NoResponse + kCrLf);
-    AppendStatus(panel, kCrLf + WrongTypeOrComm + kCrLf);
-    AppendStatus(panel, kCrLf + OnlyVanto + kCrLf);
-    AppendStatus(panel, kCrLf + TryRestoreComm1 + kCrLf + TryRestoreComm2);
+    panel.setText(TextBox::Status, kNoResponse + kCrLf);
+    AppendStatus(panel, kCrLf + kWrongTypeOrComm + kCrLf);
+    AppendStatus(panel, kCrLf + kOnlyVanto + kCrLf);
+    AppendStatus(panel, kCrLf + kTryRestoreComm1 + kCrLf + kTryRestoreComm2);
     panel.setTimerEnabled(false);
     panel.setEnabled(Button::Exit, true);
     panel.setEnabled(Button::TestTracer, true);
     panel.setEnabled(Button::RestoreComm, true);
     panel.setFocus(Button::IdentifyTracer);
-    ShowResult(panel, Fail, colours::Red);
+    ShowResult(panel, kFail, colours::kRed);
 }
 
 void ShowIdentity(Station& station) {
     Panel& panel = station.panel;
     const TracerInfo& info = station.header.Info;
     panel.setText(TextBox::SN, info.SerialNumber);
-    panel.setText(TextBox::Status, TracerIdentified + kCrLf + BatteryRemainingLabel +
+    panel.setText(TextBox::Status, kTracerIdentified + kCrLf + kBatteryRemainingLabel +
                                        FormatFixed(info.BatteryRemaining, 1,
                                                    station.display.DecimalSeparator) +
-                                       PercentSuffix +
-                                       kCrLf + FirmwareRevisionLabel + info.FirmwareRevision + kCrLf);
+                                       kPercentSuffix +
+                                       kCrLf + kFirmwareRevisionLabel + info.FirmwareRevision + kCrLf);
     if (station.transactions.VT5Mode) {
         panel.setEnabled(Button::UpgradeFirmware, true);
     } else {
-        AppendStatus(panel, kCrLf + NoUpgradeNeeded);
+        AppendStatus(panel, kCrLf + kNoUpgradeNeeded);
     }
     panel.repaint(TextBox::Status);
 }
@@ -109,7 +109,7 @@ void ShowIdentity(Station& station) {
 // the load, so nothing is asked.
 void BatteryChangeInquiry(Station& station) {
     Panel& panel = station.panel;
-    OperatorState& w = station.window;
+    OperatorState& w = station.operatorState;
     const TracerInfo& info = station.header.Info;
 
     if (info.SerialNumber == w.SavedSerialNumber || w.FirmwareLoaded) {
@@ -117,35 +117,35 @@ void BatteryChangeInquiry(Station& station) {
         return;
     }
     bool newBattery = false;
-    if (info.StatusByte > StatusByteResetBit) newBattery = AskNewBattery(panel, info.SerialNumber);
+    if (info.StatusByte > kStatusByteResetBit) newBattery = AskNewBattery(panel, info.SerialNumber);
     w.ErrLine = 3;
     if (!newBattery) return;
 
     std::int16_t status = BatteryVT3Reset(station);
     if (status == battery_reset_status::NoAnswer) {
-        Delay(station.clock, BatteryResetRetryWait);
+        Delay(station.clock, kBatteryResetRetryWait);
         status = BatteryVT3Reset(station);
     }
     if (status != battery_reset_status::Done) {
-        AppendStatus(panel, kCrLf + BatteryResetCommFail);
+        AppendStatus(panel, kCrLf + kBatteryResetCommFail);
     } else if (!IsRepairedTracer(info.SerialNumber)) {
-        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetDepassivation);
-        AppendStatus(panel, kCrLf + SetTracerAside);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + kBatteryResetDepassivation);
+        AppendStatus(panel, kCrLf + kSetTracerAside);
     } else {
-        AppendStatus(panel, std::string(kCrLf) + kCrLf + BatteryResetSuccess);
+        AppendStatus(panel, std::string(kCrLf) + kCrLf + kBatteryResetSuccess);
     }
 }
 
 Outcome IdentifySteps(Station& station) {
     Panel& panel = station.panel;
-    OperatorState& w = station.window;
+    OperatorState& w = station.operatorState;
 
     station.link.NoDeviceMsgShown = false;
     w.ErrLine = 0;
     panel.setEnabled(Button::RestoreComm, false);
     panel.setEnabled(Button::UpgradeFirmware, false);
-    ShowResult(panel, "", colours::White);
-    panel.setText(TextBox::Status, LookingForTracer);
+    ShowResult(panel, "", colours::kWhite);
+    panel.setText(TextBox::Status, kLookingForTracer);
     panel.repaint(TextBox::Status);
     panel.setText(TextBox::SN, "");
     panel.repaint(TextBox::SN);
@@ -153,7 +153,7 @@ Outcome IdentifySteps(Station& station) {
 
     w.ReadResult = ReadTracerHeader(station);
     if (w.ReadResult != header_status::Ok) {
-        Delay(station.clock, IdentifyRetryWait);
+        Delay(station.clock, kIdentifyRetryWait);
         w.ReadResult = ReadTracerHeader(station);
     }
     if (w.ReadResult != header_status::Ok) {
@@ -164,18 +164,18 @@ Outcome IdentifySteps(Station& station) {
     ShowIdentity(station);
     w.ErrLine = 2;
     BatteryChangeInquiry(station);
-    ShowResult(panel, Success, colours::Green);
+    ShowResult(panel, kSuccess, colours::kGreen);
     w.SavedSerialNumber = station.header.Info.SerialNumber;
     return Outcome::Succeeded;
 }
 
 Outcome RestoreCommSteps(Station& station) {
     Panel& panel = station.panel;
-    OperatorState& w = station.window;
+    OperatorState& w = station.operatorState;
 
-    ShowResult(panel, "", colours::White);
+    ShowResult(panel, "", colours::kWhite);
     panel.setText(TextBox::SN, "");
-    panel.setText(TextBox::Status, AttemptingRestore);
+    panel.setText(TextBox::Status, kAttemptingRestore);
     panel.repaint(TextBox::Status);
     EnableButtons(panel, false);
 
@@ -184,15 +184,15 @@ Outcome RestoreCommSteps(Station& station) {
     w.ReadResult = ReadTracerHeader(station);
     const bool restored = w.ReadResult == 0;
     if (!restored) {
-        panel.setText(TextBox::Status, NoResponseRestore + kCrLf);
-        AppendStatus(panel, kCrLf + CheckBattery + std::string(kCrLf) + kCrLf + ContactFactory);
+        panel.setText(TextBox::Status, kNoResponseRestore + kCrLf);
+        AppendStatus(panel, kCrLf + kCheckBattery + std::string(kCrLf) + kCrLf + kContactFactory);
         panel.setTimerEnabled(false);
-        ShowResult(panel, Fail, colours::Red);
+        ShowResult(panel, kFail, colours::kRed);
         panel.setEnabled(Button::RestoreComm, true);
     } else {
-        panel.setText(TextBox::Status, CommRestored);
+        panel.setText(TextBox::Status, kCommRestored);
         panel.setText(TextBox::SN, station.header.Info.SerialNumber);
-        ShowResult(panel, Success, colours::Green);
+        ShowResult(panel, kSuccess, colours::kGreen);
     }
     EnableButtons(panel, true);
     return restored ? Outcome::Succeeded : Outcome::Failed;
@@ -202,13 +202,13 @@ Outcome RestoreCommSteps(Station& station) {
 Outcome IdentifyTracer(Station& station) {
     station.transactions.BeginOperation();
     Outcome outcome = Outcome::Aborted;
-    RunWindowHandler(station, IdentifyProcedure, [&] { outcome = IdentifySteps(station); });
+    RunWindowHandler(station, kIdentifyProcedure, [&] { outcome = IdentifySteps(station); });
     return outcome;
 }
 
 Outcome RestoreComm(Station& station) {
     station.transactions.BeginOperation();
     Outcome outcome = Outcome::Aborted;
-    RunWindowHandler(station, RestoreCommProcedure, [&] { outcome = RestoreCommSteps(station); });
+    RunWindowHandler(station, kRestoreCommProcedure, [&] { outcome = RestoreCommSteps(station); });
     return outcome;
 }

@@ -63,10 +63,10 @@ std::string NotConnectedStatus(const D2XX& link) {
 }
 
 void FormLoadSteps(Station& station) {
-    OperatorState& window = station.window;
+    OperatorState& operatorState = station.operatorState;
     Panel& panel = station.panel;
     station.SingleByteCodePage = CodePage::CheckSingleByte();
-    InitVT3Battery(station.battery, station.folders.batterySettings, station.log, window.ErrLine);
+    InitVT3Battery(station.battery, station.folders.batterySettings, station.log, operatorState.ErrLine);
 
     station.link.OpenInterface();
     if (station.link.PortOpen[0]) {
@@ -78,9 +78,9 @@ void FormLoadSteps(Station& station) {
         panel.setEnabled(Button::RefreshUSB, true);
     }
 
-    window.ErrLine = 1;
-    window.TestStep = 1;
-    station.header.TracerType = TracerTypeVANTO;
+    operatorState.ErrLine = 1;
+    operatorState.TestStep = 1;
+    station.header.TracerType = kTracerTypeVANTO;
     station.display = DisplaySettings{};
     // The formats show the system's decimal separator in place of their ".".
     station.display.DecimalSeparator = station.SystemDecimalSeparator;
@@ -127,7 +127,7 @@ Outcome RamWriteSteps(Station& station) {
 }  // namespace
 
 void FormLoad(Station& station) {
-    station.window.ErrLine = 0;
+    station.operatorState.ErrLine = 0;
     // A failure ends start-up where it happens; the window stays open and nothing is shown.
     RunWindowHandler(station, kFormLoadName, [&] { FormLoadSteps(station); });
 }

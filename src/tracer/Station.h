@@ -65,6 +65,6 @@ struct Station {
     Codecs codecs;
     BatterySettings battery;
     DisplaySettings display;
-    OperatorState window;
+    OperatorState operatorState;
     TracerInfo ProgramInfo;  // the settings the test cycle programs into the tracer
 };

@@ -44,7 +44,7 @@ struct TracerHeader {
     std::vector<float> RawReadings0, RawReadings1;
 };
 
-constexpr std::int16_t TracerTypeVANTO = 3;
+constexpr std::int16_t kTracerTypeVANTO = 3;
 
 // Values of TracerHeader::TracerVariant.
 constexpr std::int16_t kVariantPlain = 1;

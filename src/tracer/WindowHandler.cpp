@@ -8,6 +8,6 @@ void RunWindowHandler(Station& station, const char* procedure, const std::functi
     try {
         steps();
     } catch (...) {
-        station.log.LogError(kFormName, procedure, station.window.ErrLine, CaughtErrorText());
+        station.log.LogError(kFormName, procedure, station.operatorState.ErrLine, CaughtErrorText());
     }
 }

@@ -30,8 +30,8 @@ constexpr std::uint8_t kLoadModeCount = 0x05;
 // The programming frame writes header offsets 4 to 27 (from the logged-byte count to the end of
 // the label) at address 0.
 namespace L = header_layout;
-constexpr std::int32_t kProgramFrom = L::LoggedBytes;
-constexpr std::int32_t kProgramDataBytes = L::TracerLabel + L::TextLength - kProgramFrom;
+constexpr std::int32_t kProgramFrom = L::kLoggedBytes;
+constexpr std::int32_t kProgramDataBytes = L::TracerLabel + L::kTextLength - kProgramFrom;
 // Where a header field lies in the programming frame.
 constexpr std::int32_t ProgramAt(std::int32_t headerOffset) {
     return kWriteDataAt + headerOffset - kProgramFrom;
@@ -95,7 +95,7 @@ void BuildProgramFrame(FrameBuffers& buf, Codecs& codecs, const TracerInfo& prog
     codecs.LtoBA(ProgramAt(L::SampleInterval), program.SampleInterval, kSampleIntervalBytes);
     buf.TxBuf[static_cast<std::size_t>(ProgramAt(L::StatusByte))] = 0;  // also clears the reset bit
     codecs.DatetoBA(ProgramAt(L::StartTime), program.StartTime);
-    codecs.TextToBA(ProgramAt(L::TracerLabel), L::TextLength, program.TracerLabel, false);
+    codecs.TextToBA(ProgramAt(L::TracerLabel), L::kTextLength, program.TracerLabel, false);
 }
 
 void BuildBackupFrame(FrameBuffers& buf, std::uint8_t parameter) {

@@ -19,7 +19,7 @@
 
 namespace {
 // Between the utility's window and the cradle window, at 96 DPI.
-constexpr int GapToCradleWindow = 16;
+constexpr int kGapToCradleWindow = 16;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
@@ -28,7 +28,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     Win32Clock clock;
     SystemLocalTime localTime;
     SimCradle cradle(clock);
-    LoadScenario(cradle, cradle::FirstScenario, localTime.now());
+    LoadScenario(cradle, cradle::kFirstScenario, localTime.now());
 
     const FileLocations files = ProgramFileLocations(ProgramFolder());
     Win32TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
@@ -39,7 +39,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     Win32CradleWindow cradleWindow(cradle, localTime);
     RECT placed{};
     ::GetWindowRect(window.handle(), &placed);
-    cradleWindow.showAt(placed.right + ::MulDiv(GapToCradleWindow, window.dpi(), 96), placed.top);
+    cradleWindow.showAt(placed.right + ::MulDiv(kGapToCradleWindow, window.dpi(), 96), placed.top);
 
     window.load();
     window.show(show);

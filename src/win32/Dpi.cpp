@@ -10,7 +10,7 @@ using GetForWindow = UINT(WINAPI*)(HWND);
 using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
-const HANDLE PerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
+const HANDLE kPerMonitorAwareV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
 
 template <typename F>
 F User32(const char* name) {
@@ -23,7 +23,7 @@ F User32(const char* name) {
 
 void BecomeAware() {
     if (auto set = User32<SetContext>("SetProcessDpiAwarenessContext")) {
-        if (set(PerMonitorAwareV2)) return;
+        if (set(kPerMonitorAwareV2)) return;
     }
     ::SetProcessDPIAware();
 }

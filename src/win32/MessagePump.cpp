@@ -8,7 +8,7 @@
 namespace {
 
 // A single wait of the program never exceeds a few seconds; this only bounds the conversion.
-constexpr double LongestWaitSeconds = 3600.0;
+constexpr double kLongestWaitSeconds = 3600.0;
 
 void Handle(MSG& msg) {
     const HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
@@ -33,7 +33,7 @@ bool DispatchPendingMessages() {
 
 void RunMessagesFor(double maxSeconds) {
     if (!(maxSeconds > 0)) maxSeconds = 0;  // negative or NaN: no wait
-    if (maxSeconds > LongestWaitSeconds) maxSeconds = LongestWaitSeconds;
+    if (maxSeconds > kLongestWaitSeconds) maxSeconds = kLongestWaitSeconds;
     using Steady = std::chrono::steady_clock;
     const auto deadline =
         Steady::now() + std::chrono::duration_cast<Steady::duration>(

@@ -7,7 +7,7 @@ namespace top_window {
 namespace {
 
 // The program's icon in its resources.
-constexpr int IconResource = 1;
+constexpr int kIconResource = 1;
 
 struct Target {
     void* owner;
@@ -35,7 +35,7 @@ void RegisterOnce(const wchar_t* className) {
     wc.hInstance = instance;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(IconResource));
+    wc.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
     if (!wc.hIcon) wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
     wc.lpszClassName = className;
     registered[className] = ::RegisterClassExW(&wc) != 0;

@@ -25,7 +25,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     ErrorLog log(files.data, localTime);
     // Without command-line options nothing can stop the driver from being built.
     const InterfaceDriver installed =
-        ReadInterfaceDriver(files.settingsFolder(InterfaceSettingsFileName), log);
+        ReadInterfaceDriver(files.settingsFolder(kInterfaceSettingsFileName), log);
 
     Win32TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
                              installed.settings.productIdBase, installed.settings.pacing);

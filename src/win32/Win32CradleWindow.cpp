@@ -17,15 +17,15 @@
 
 namespace {
 
-const wchar_t* const ClassName = L"TracerVirtualCradle";
+const wchar_t* const kClassName = L"TracerVirtualCradle";
 // The names both cradle windows give their controls.
 namespace names = cradle::control;
-constexpr int FirstChildId = 2000;
-constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
+constexpr int kFirstChildId = 2000;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // The inside of the window at 96 DPI; each control's place below is in the same pixels.
-constexpr int ClientWidth = 300;
-constexpr int ClientHeight = 518;
+constexpr int kClientWidth = 300;
+constexpr int kClientHeight = 518;
 
 
 std::string TextOf(HWND control) {
@@ -55,12 +55,12 @@ std::string OneDecimal(double value) {
 }  // namespace
 
 Win32CradleWindow::Win32CradleWindow(SimCradle& cradle, LocalTime& localTime)
-    : cradle_(cradle), localTime_(localTime), inCradle_(cradle::FirstScenario) {
-    window_ = top_window::Create(this, ClassName, WideFromUtf8(cradle::Caption).c_str(),
-                                 WindowStyle, WindowExStyle);
+    : cradle_(cradle), localTime_(localTime), inCradle_(cradle::kFirstScenario) {
+    window_ = top_window::Create(this, kClassName, WideFromUtf8(cradle::Caption).c_str(),
+                                 kWindowStyle, kWindowExStyle);
     buildControls();
     applyDpi(dpi::ForWindow(window_));
-    showState(cradle::ReadyEvent);
+    showState(cradle::kReadyEvent);
 }
 
 Win32CradleWindow::~Win32CradleWindow() {
@@ -71,7 +71,7 @@ Win32CradleWindow::~Win32CradleWindow() {
 
 HWND Win32CradleWindow::add(const std::string& name, const wchar_t* className,
                             const std::string& text, DWORD style, RECT place, DWORD exStyle) {
-    const int id = FirstChildId + static_cast<int>(children_.size());
+    const int id = kFirstChildId + static_cast<int>(children_.size());
     HWND control = ::CreateWindowExW(exStyle, className, WideFromUtf8(text).c_str(),
                                      WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -83,8 +83,8 @@ HWND Win32CradleWindow::add(const std::string& name, const wchar_t* className,
 void Win32CradleWindow::buildControls() {
     const DWORD label = SS_LEFT | SS_NOPREFIX;
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
-    add(names::TracerGroup, L"BUTTON", cradle::TracerGroup, BS_GROUPBOX, {8, 6, 292, 246});
-    HWND list = add(names::ScenarioList, L"LISTBOX", "",
+    add(names::kTracerGroup, L"BUTTON", cradle::kTracerGroup, BS_GROUPBOX, {8, 6, 292, 246});
+    HWND list = add(names::kScenarioList, L"LISTBOX", "",
                     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                         LBS_NOINTEGRALHEIGHT,
                     {16, 26, 284, 206}, WS_EX_CLIENTEDGE);
@@ -95,45 +95,45 @@ void Win32CradleWindow::buildControls() {
             ::SendMessageW(list, LB_SETCURSEL, scenarios_.size() - 1, 0);
         }
     }
-    add(names::PutIn, L"BUTTON", cradle::PutInCaption, button, {16, 212, 284, 238});
+    add(names::PutIn, L"BUTTON", cradle::kPutInCaption, button, {16, 212, 284, 238});
 
-    add(names::UsbGroup, L"BUTTON", cradle::UsbGroup, BS_GROUPBOX, {8, 250, 292, 298});
-    add(names::Plug, L"BUTTON", cradle::PlugInCaption, button, {16, 266, 148, 290});
-    add(names::Unplug, L"BUTTON", cradle::UnplugCaption, button, {152, 266, 284, 290});
+    add(names::kUsbGroup, L"BUTTON", cradle::kUsbGroup, BS_GROUPBOX, {8, 250, 292, 298});
+    add(names::kPlug, L"BUTTON", cradle::kPlugInCaption, button, {16, 266, 148, 290});
+    add(names::kUnplug, L"BUTTON", cradle::kUnplugCaption, button, {152, 266, 284, 290});
 
-    add(names::FaultGroup, L"BUTTON", cradle::FaultGroup, BS_GROUPBOX, {8, 302, 292, 462});
-    add("faultKindLabel", L"STATIC", cradle::FaultLabel, label, {16, 322, 92, 342});
-    HWND fault = add(names::FaultKind, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+    add(names::kFaultGroup, L"BUTTON", cradle::kFaultGroup, BS_GROUPBOX, {8, 302, 292, 462});
+    add("faultKindLabel", L"STATIC", cradle::kFaultLabel, label, {16, 322, 92, 342});
+    HWND fault = add(names::kFaultKind, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                      {96, 318, 284, 518});
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         AddItem(fault, choice.label, static_cast<LPARAM>(choice.fault));
     }
     ::SendMessageW(fault, CB_SETCURSEL, 0, 0);
 
-    add("faultCountLabel", L"STATIC", cradle::CountLabel, label, {16, 350, 92, 370});
-    HWND count = add(names::FaultCount, L"EDIT", std::to_string(cradle::MinCount),
+    add("faultCountLabel", L"STATIC", cradle::kCountLabel, label, {16, 350, 92, 370});
+    HWND count = add(names::kFaultCount, L"EDIT", std::to_string(cradle::kMinCount),
                      WS_TABSTOP | ES_NUMBER, {96, 346, 180, 368}, WS_EX_CLIENTEDGE);
     HWND spin = add("faultCountSpin", UPDOWN_CLASSW, "",
                     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                     {180, 346, 196, 368});
     ::SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(count), 0);
-    ::SendMessageW(spin, UDM_SETRANGE32, cradle::MinCount, cradle::MaxCount);
-    ::SendMessageW(spin, UDM_SETPOS32, 0, cradle::MinCount);
+    ::SendMessageW(spin, UDM_SETRANGE32, cradle::kMinCount, cradle::kMaxCount);
+    ::SendMessageW(spin, UDM_SETPOS32, 0, cradle::kMinCount);
 
-    add("faultDelayLabel", L"STATIC", cradle::DelayLabel, label, {16, 378, 92, 398});
-    add(names::FaultDelay, L"EDIT", OneDecimal(cradle::DefaultDelaySeconds),
+    add("faultDelayLabel", L"STATIC", cradle::kDelayLabel, label, {16, 378, 92, 398});
+    add(names::kFaultDelay, L"EDIT", OneDecimal(cradle::kDefaultDelaySeconds),
         WS_TABSTOP | ES_AUTOHSCROLL, {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
     add("faultDelayUnit", L"STATIC", "s", label, {186, 378, 200, 398});
 
-    add("faultCallLabel", L"STATIC", cradle::CallLabel, label, {16, 406, 92, 426});
-    HWND call = add(names::FaultCall, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+    add("faultCallLabel", L"STATIC", cradle::kCallLabel, label, {16, 406, 92, 426});
+    HWND call = add(names::kFaultCall, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                     {96, 402, 284, 602});
     for (DriverCall c : kDriverCalls) AddItem(call, DriverCallName(c), static_cast<LPARAM>(c));
     ::SendMessageW(call, CB_SETCURSEL, 0, 0);
-    add(names::ArmFault, L"BUTTON", cradle::ArmCaption, button, {96, 430, 284, 454});
+    add(names::kArmFault, L"BUTTON", cradle::kArmCaption, button, {96, 430, 284, 454});
 
     // Two lines of its own: a long event wraps inside them and never moves a control.
-    add(names::StateLine, L"STATIC", "", label, {8, 470, 292, 510});
+    add(names::kStateLine, L"STATIC", "", label, {8, 470, 292, 510});
 }
 
 void Win32CradleWindow::applyDpi(int dpi) {
@@ -142,9 +142,9 @@ void Win32CradleWindow::applyDpi(int dpi) {
     if (font_) ::DeleteObject(font_);
     if (boldFont_) ::DeleteObject(boldFont_);
     const std::wstring family = L"MS Shell Dlg 2";
-    font_ = ::CreateFontW(dpi::FontHeight(layout::FontPoints - 1.0, dpi), 0, 0, 0, FW_NORMAL, 0,
+    font_ = ::CreateFontW(dpi::FontHeight(layout::kFontPoints - 1.0, dpi), 0, 0, 0, FW_NORMAL, 0,
                           0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, family.c_str());
-    boldFont_ = ::CreateFontW(dpi::FontHeight(layout::FontPoints - 1.0, dpi), 0, 0, 0, FW_BOLD,
+    boldFont_ = ::CreateFontW(dpi::FontHeight(layout::kFontPoints - 1.0, dpi), 0, 0, 0, FW_BOLD,
                               0, 0, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
                               family.c_str());
     auto scale = [dpi](LONG px) { return ::MulDiv(px, dpi, dpi::Standard); };
@@ -156,10 +156,10 @@ void Win32CradleWindow::applyDpi(int dpi) {
     }
     // The spin box sits again at the right of its edit box.
     ::SendMessageW(control("faultCountSpin"), UDM_SETBUDDY,
-                   reinterpret_cast<WPARAM>(control(names::FaultCount)), 0);
-    ::SendMessageW(control(names::ScenarioList), LB_SETITEMHEIGHT, 0, scale(18));
-    const SIZE outer = dpi::OuterSize(scale(ClientWidth), scale(ClientHeight), WindowStyle,
-                                      WindowExStyle, dpi);
+                   reinterpret_cast<WPARAM>(control(names::kFaultCount)), 0);
+    ::SendMessageW(control(names::kScenarioList), LB_SETITEMHEIGHT, 0, scale(18));
+    const SIZE outer = dpi::OuterSize(scale(kClientWidth), scale(kClientHeight), kWindowStyle,
+                                      kWindowExStyle, dpi);
     ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(window_, nullptr, TRUE);
@@ -179,14 +179,14 @@ HWND Win32CradleWindow::control(const std::string& name) const {
 }
 
 void Win32CradleWindow::putInSelected() {
-    const LRESULT index = ::SendMessageW(control(names::ScenarioList), LB_GETCURSEL, 0, 0);
+    const LRESULT index = ::SendMessageW(control(names::kScenarioList), LB_GETCURSEL, 0, 0);
     if (index == LB_ERR || index < 0 || static_cast<std::size_t>(index) >= scenarios_.size()) {
         return;
     }
     const std::string& name = scenarios_[static_cast<std::size_t>(index)];
     const std::string event = cradle::PutIn(cradle_, name, localTime_.now());
     inCradle_ = name;
-    ::InvalidateRect(control(names::ScenarioList), nullptr, TRUE);
+    ::InvalidateRect(control(names::kScenarioList), nullptr, TRUE);
     showState(event);
 }
 
@@ -194,20 +194,20 @@ void Win32CradleWindow::setPlugged(bool plugged) { showState(cradle::SetPlugged(
 
 void Win32CradleWindow::armFault() {
     cradle::FaultRequest request;
-    request.fault = static_cast<cradle::Fault>(SelectedData(control(names::FaultKind)));
-    request.count = std::atoi(TextOf(control(names::FaultCount)).c_str());
-    std::string delay = TextOf(control(names::FaultDelay));
+    request.fault = static_cast<cradle::Fault>(SelectedData(control(names::kFaultKind)));
+    request.count = std::atoi(TextOf(control(names::kFaultCount)).c_str());
+    std::string delay = TextOf(control(names::kFaultDelay));
     for (char& c : delay) {
         if (c == ',') c = '.';
     }
     request.delaySeconds = std::strtod(delay.c_str(), nullptr);
-    request.call = static_cast<DriverCall>(SelectedData(control(names::FaultCall)));
+    request.call = static_cast<DriverCall>(SelectedData(control(names::kFaultCall)));
     showState(cradle::Arm(cradle_, request));
 }
 
 void Win32CradleWindow::showState(const std::string& event) {
-    state_ = cradle::StateLine(cradle_, event);
-    ::SetWindowTextW(control(names::StateLine), WideFromUtf8(state_).c_str());
+    state_ = cradle::kStateLine(cradle_, event);
+    ::SetWindowTextW(control(names::kStateLine), WideFromUtf8(state_).c_str());
 }
 
 void Win32CradleWindow::drawScenario(const DRAWITEMSTRUCT& item) const {
@@ -234,15 +234,15 @@ LRESULT Win32CradleWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
             const auto from = reinterpret_cast<HWND>(lParam);
             const WORD code = HIWORD(wParam);
             if (code == BN_CLICKED && from == control(names::PutIn)) putInSelected();
-            if (code == LBN_DBLCLK && from == control(names::ScenarioList)) putInSelected();
-            if (code == BN_CLICKED && from == control(names::Plug)) setPlugged(true);
-            if (code == BN_CLICKED && from == control(names::Unplug)) setPlugged(false);
-            if (code == BN_CLICKED && from == control(names::ArmFault)) armFault();
+            if (code == LBN_DBLCLK && from == control(names::kScenarioList)) putInSelected();
+            if (code == BN_CLICKED && from == control(names::kPlug)) setPlugged(true);
+            if (code == BN_CLICKED && from == control(names::kUnplug)) setPlugged(false);
+            if (code == BN_CLICKED && from == control(names::kArmFault)) armFault();
             return 0;
         }
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item && item->hwndItem == control(names::ScenarioList)) {
+            if (item && item->hwndItem == control(names::kScenarioList)) {
                 drawScenario(*item);
                 return TRUE;
             }

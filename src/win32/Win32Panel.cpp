@@ -18,7 +18,7 @@ namespace {
 std::wstring EditText(const std::string& text) { return WideFromUtf8(WithLineBreaks(text, "\r\n")); }
 
 // The longest path the file dialog hands back (the system's long-path limit).
-constexpr std::size_t FileNameCapacity = 32768;
+constexpr std::size_t kFileNameCapacity = 32768;
 
 }  // namespace
 
@@ -114,7 +114,7 @@ std::optional<std::string> Win32Panel::chooseFileInDialog(const FileDialogReques
 
     std::wstring folder = WideFromUtf8(start.folder);
     std::replace(folder.begin(), folder.end(), L'/', L'\\');
-    std::vector<wchar_t> file(FileNameCapacity, L'\0');
+    std::vector<wchar_t> file(kFileNameCapacity, L'\0');
     const std::wstring preselected = WideFromUtf8(start.fileName);
     if (preselected.size() < file.size()) {
         std::copy(preselected.begin(), preselected.end(), file.begin());

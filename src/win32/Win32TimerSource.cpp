@@ -5,8 +5,8 @@
 
 namespace {
 
-const wchar_t* const ClassName = L"TracerTestTimer";
-constexpr UINT_PTR TimerId = 1;
+const wchar_t* const kClassName = L"TracerTestTimer";
+constexpr UINT_PTR kTimerId = 1;
 
 void RegisterClassOnce() {
     static const bool registered = [] {
@@ -14,7 +14,7 @@ void RegisterClassOnce() {
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = ::DefWindowProcW;
         wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = ClassName;
+        wc.lpszClassName = kClassName;
         return ::RegisterClassExW(&wc) != 0;
     }();
     (void)registered;
@@ -24,7 +24,7 @@ void RegisterClassOnce() {
 
 Win32TimerSource::Win32TimerSource() {
     RegisterClassOnce();
-    window_ = ::CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 ::GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -33,7 +33,7 @@ Win32TimerSource::Win32TimerSource() {
 
 Win32TimerSource::~Win32TimerSource() {
     if (!window_) return;
-    ::KillTimer(window_, TimerId);
+    ::KillTimer(window_, kTimerId);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
 }
@@ -52,17 +52,17 @@ void Win32TimerSource::arm(double seconds, std::function<void()> fire) {
     const UINT due = ms < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM
                      : ms > USER_TIMER_MAXIMUM ? USER_TIMER_MAXIMUM
                                                : static_cast<UINT>(ms);
-    ::SetTimer(window_, TimerId, due, nullptr);
+    ::SetTimer(window_, kTimerId, due, nullptr);
 }
 
 void Win32TimerSource::disarm() {
-    if (window_) ::KillTimer(window_, TimerId);
+    if (window_) ::KillTimer(window_, kTimerId);
     fire_ = nullptr;
 }
 
 void Win32TimerSource::onTimer() {
     // A Win32 timer repeats: this one fires once, and the test timer arms the next wake-up.
-    ::KillTimer(window_, TimerId);
+    ::KillTimer(window_, kTimerId);
     const std::function<void()> fire = std::move(fire_);
     fire_ = nullptr;
     if (fire) fire();
@@ -70,7 +70,7 @@ void Win32TimerSource::onTimer() {
 
 LRESULT CALLBACK Win32TimerSource::WindowProc(HWND window, UINT message, WPARAM wParam,
                                               LPARAM lParam) {
-    if (message == WM_TIMER && wParam == TimerId) {
+    if (message == WM_TIMER && wParam == kTimerId) {
         auto* source =
             reinterpret_cast<Win32TimerSource*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
         if (source) source->onTimer();

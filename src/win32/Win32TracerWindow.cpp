@@ -12,16 +12,16 @@
 
 namespace {
 
-const wchar_t* const ClassName = L"TracerUtilityWindow";
+const wchar_t* const kClassName = L"TracerUtilityWindow";
 // Control IDs: the first control's, the others following in the table's order.
-constexpr int FirstControlId = 1000;
+constexpr int kFirstControlId = 1000;
 
 // A fixed single border with a caption and neither a control box nor a maximise button.
-constexpr DWORD WindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-constexpr DWORD WindowExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
 HFONT MakeFont(double points, int weight, int dpi) {
-    const std::wstring family = WideFromUtf8(window::FontFamily);
+    const std::wstring family = WideFromUtf8(window::kFontFamily);
     return ::CreateFontW(dpi::FontHeight(points, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE,
                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                          CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, family.c_str());
@@ -38,7 +38,7 @@ Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDri
                                      const StationFolders& folders,
                                      std::uint16_t interfaceProductIdBase, Pacing pacing) {
     const std::wstring caption = WideFromUtf8(window::Caption);
-    window_ = top_window::Create(this, ClassName, caption.c_str(), WindowStyle, WindowExStyle);
+    window_ = top_window::Create(this, kClassName, caption.c_str(), kWindowStyle, kWindowExStyle);
     dpi_ = dpi::ForWindow(window_);
     buildControls();
     makeFonts();
@@ -64,7 +64,7 @@ Win32TracerWindow::~Win32TracerWindow() {
 
 void Win32TracerWindow::buildControls() {
     handles_.window = window_;
-    int id = FirstControlId;
+    int id = kFirstControlId;
     for (const window::ControlSpec& spec : window::Controls()) {
         controls_.push_back({&spec, addControl(spec, id++)});
     }
@@ -122,9 +122,9 @@ void Win32TracerWindow::makeFonts() {
     DeleteFont(font_);
     DeleteFont(boldFont_);
     DeleteFont(barFont_);
-    font_ = MakeFont(layout::FontPoints, FW_NORMAL, dpi_);
-    boldFont_ = MakeFont(layout::FontPoints, FW_BOLD, dpi_);
-    barFont_ = MakeFont(layout::ProgressFontPoints, FW_NORMAL, dpi_);
+    font_ = MakeFont(layout::kFontPoints, FW_NORMAL, dpi_);
+    boldFont_ = MakeFont(layout::kFontPoints, FW_BOLD, dpi_);
+    barFont_ = MakeFont(layout::kProgressFontPoints, FW_NORMAL, dpi_);
     for (const Placed& c : controls_) {
         HFONT font = c.spec->kind == window::ControlKind::ResultBox     ? boldFont_
                      : c.spec->kind == window::ControlKind::ProgressBar ? barFont_
@@ -136,11 +136,11 @@ void Win32TracerWindow::makeFonts() {
 void Win32TracerWindow::layOut() {
     // The window at its place; its inside as large as the reference size, so that every
     // control is whole whatever the border and caption of the system's theme measure.
-    const int width = dpi::FromTwips(layout::Window.width, dpi_);
-    const int height = dpi::FromTwips(layout::Window.height, dpi_);
-    outer_ = dpi::OuterSize(width, height, WindowStyle, WindowExStyle, dpi_);
-    ::SetWindowPos(window_, nullptr, dpi::FromTwips(layout::Window.left, dpi_),
-                   dpi::FromTwips(layout::Window.top, dpi_), outer_.cx, outer_.cy,
+    const int width = dpi::FromTwips(layout::kWindow.width, dpi_);
+    const int height = dpi::FromTwips(layout::kWindow.height, dpi_);
+    outer_ = dpi::OuterSize(width, height, kWindowStyle, kWindowExStyle, dpi_);
+    ::SetWindowPos(window_, nullptr, dpi::FromTwips(layout::kWindow.left, dpi_),
+                   dpi::FromTwips(layout::kWindow.top, dpi_), outer_.cx, outer_.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     // Where the border the system draws is not what it computed (a DPI the system does not
     // scale its frame for), the measured inside corrects the outer size.
@@ -187,7 +187,7 @@ void Win32TracerWindow::show(int how) {
 }
 
 void Win32TracerWindow::onCommand(int id) {
-    const int index = id - FirstControlId;
+    const int index = id - kFirstControlId;
     if (index < 0 || index >= static_cast<int>(controls_.size())) return;
     const Placed& placed = controls_[static_cast<std::size_t>(index)];
     // A disabled button takes no click, whoever sends its notification.

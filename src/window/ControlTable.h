@@ -36,10 +36,10 @@ struct ControlSpec {
 const std::vector<ControlSpec>& Controls();
 
 // tmrTest is created disabled, with an interval of one second and the tag "0".
-constexpr int TestTimerInterval = 1000;
-extern const char* const TestTimerTag;
+constexpr int kTestTimerInterval = 1000;
+extern const char* const kTestTimerTag;
 
 // The font of the visible controls, where the system has it.
-extern const char* const FontFamily;
+extern const char* const kFontFamily;
 
 }  // namespace window

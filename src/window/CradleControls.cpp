@@ -8,19 +8,19 @@
 namespace cradle {
 
 const char* const Caption = "Virtual cradle";
-const char* const TracerGroup = "Tracer in the cradle";
-const char* const PutInCaption = "Put in cradle";
-const char* const UsbGroup = "USB";
-const char* const PlugInCaption = "Plug in";
-const char* const UnplugCaption = "Unplug";
-const char* const FaultGroup = "Fault";
-const char* const FaultLabel = "Fault";
-const char* const CountLabel = "How many";
-const char* const DelayLabel = "Delay";
-const char* const CallLabel = "Driver call";
-const char* const ArmCaption = "Arm";
-const char* const ReadyEvent = "Ready.";
-const char* const FirstScenario = "healthy";
+const char* const kTracerGroup = "Tracer in the cradle";
+const char* const kPutInCaption = "Put in cradle";
+const char* const kUsbGroup = "USB";
+const char* const kPlugInCaption = "Plug in";
+const char* const kUnplugCaption = "Unplug";
+const char* const kFaultGroup = "Fault";
+const char* const kFaultLabel = "Fault";
+const char* const kCountLabel = "How many";
+const char* const kDelayLabel = "Delay";
+const char* const kCallLabel = "Driver call";
+const char* const kArmCaption = "Arm";
+const char* const kReadyEvent = "Ready.";
+const char* const kFirstScenario = "healthy";
 
 const std::vector<FaultChoice>& FaultChoices() {
     static const std::vector<FaultChoice> choices{
@@ -45,8 +45,8 @@ std::string SetPlugged(SimCradle& cradle, bool plugged) {
 }
 
 std::string Arm(SimCradle& cradle, const FaultRequest& request) {
-    const int count = std::clamp(request.count, MinCount, MaxCount);
-    const double delay = std::clamp(request.delaySeconds, MinDelaySeconds, MaxDelaySeconds);
+    const int count = std::clamp(request.count, kMinCount, kMaxCount);
+    const double delay = std::clamp(request.delaySeconds, kMinDelaySeconds, kMaxDelaySeconds);
     const char* label = "";
     for (const FaultChoice& choice : FaultChoices()) {
         if (choice.fault == request.fault) label = choice.label;
@@ -67,7 +67,7 @@ std::string Arm(SimCradle& cradle, const FaultRequest& request) {
     return std::string("Armed: ") + label + " (" + std::to_string(count) + ").";
 }
 
-std::string StateLine(const SimCradle& cradle, const std::string& event) {
+std::string kStateLine(const SimCradle& cradle, const std::string& event) {
     return event + (cradle.plugged() ? "  [plugged in]" : "  [unplugged]");
 }
 

@@ -13,38 +13,38 @@ class SimCradle;
 namespace cradle {
 
 extern const char* const Caption;  // "Virtual cradle"
-extern const char* const TracerGroup;
-extern const char* const PutInCaption;
-extern const char* const UsbGroup;
-extern const char* const PlugInCaption;
-extern const char* const UnplugCaption;
-extern const char* const FaultGroup;
-extern const char* const FaultLabel;
-extern const char* const CountLabel;
-extern const char* const DelayLabel;
-extern const char* const CallLabel;
-extern const char* const ArmCaption;
-extern const char* const ReadyEvent;
+extern const char* const kTracerGroup;
+extern const char* const kPutInCaption;
+extern const char* const kUsbGroup;
+extern const char* const kPlugInCaption;
+extern const char* const kUnplugCaption;
+extern const char* const kFaultGroup;
+extern const char* const kFaultLabel;
+extern const char* const kCountLabel;
+extern const char* const kDelayLabel;
+extern const char* const kCallLabel;
+extern const char* const kArmCaption;
+extern const char* const kReadyEvent;
 
 // The scenario the demo starts with.
-extern const char* const FirstScenario;
+extern const char* const kFirstScenario;
 
 // The names of the window's controls, the same in both windows: the Qt window's object names, the
 // names the Win32 window finds its controls by.
 namespace control {
-constexpr const char* TracerGroup = "tracerGroup";
-constexpr const char* ScenarioList = "scenarioList";
+constexpr const char* kTracerGroup = "tracerGroup";
+constexpr const char* kScenarioList = "scenarioList";
 constexpr const char* PutIn = "putIn";
-constexpr const char* UsbGroup = "usbGroup";
-constexpr const char* Plug = "plug";
-constexpr const char* Unplug = "unplug";
-constexpr const char* FaultGroup = "faultGroup";
-constexpr const char* FaultKind = "faultKind";
-constexpr const char* FaultCount = "faultCount";
-constexpr const char* FaultDelay = "faultDelay";
-constexpr const char* FaultCall = "faultCall";
-constexpr const char* ArmFault = "armFault";
-constexpr const char* StateLine = "stateLine";
+constexpr const char* kUsbGroup = "usbGroup";
+constexpr const char* kPlug = "plug";
+constexpr const char* kUnplug = "unplug";
+constexpr const char* kFaultGroup = "faultGroup";
+constexpr const char* kFaultKind = "faultKind";
+constexpr const char* kFaultCount = "faultCount";
+constexpr const char* kFaultDelay = "faultDelay";
+constexpr const char* kFaultCall = "faultCall";
+constexpr const char* kArmFault = "armFault";
+constexpr const char* kStateLine = "stateLine";
 }  // namespace control
 
 enum class Fault { Drop, Delay, Garble, Truncate, FailCall, UnplugAfterFrames };
@@ -57,17 +57,17 @@ struct FaultChoice {
 const std::vector<FaultChoice>& FaultChoices();
 
 // How many answers, calls or frames a fault lasts for, and the delay of a delayed answer.
-constexpr int MinCount = 1;
-constexpr int MaxCount = 1000;
-constexpr double MinDelaySeconds = 0.1;
-constexpr double MaxDelaySeconds = 10.0;
-constexpr double DelayStepSeconds = 0.5;
-constexpr double DefaultDelaySeconds = 2.0;
+constexpr int kMinCount = 1;
+constexpr int kMaxCount = 1000;
+constexpr double kMinDelaySeconds = 0.1;
+constexpr double kMaxDelaySeconds = 10.0;
+constexpr double kDelayStepSeconds = 0.5;
+constexpr double kDefaultDelaySeconds = 2.0;
 
 struct FaultRequest {
     Fault fault = Fault::Drop;
-    int count = MinCount;                       // clamped to [MinCount, MaxCount]
-    double delaySeconds = DefaultDelaySeconds;  // clamped to [MinDelay, MaxDelay]
+    int count = kMinCount;                       // clamped to [MinCount, MaxCount]
+    double delaySeconds = kDefaultDelaySeconds;  // clamped to [MinDelay, MaxDelay]
     DriverCall call = kDriverCalls[0];          // the call that fails (FailCall)
 };
 
@@ -77,6 +77,6 @@ std::string SetPlugged(SimCradle& cradle, bool plugged);
 std::string Arm(SimCradle& cradle, const FaultRequest& request);
 
 // The state line: the last event and whether the interface is plugged in.
-std::string StateLine(const SimCradle& cradle, const std::string& event);
+std::string kStateLine(const SimCradle& cradle, const std::string& event);
 
 }  // namespace cradle

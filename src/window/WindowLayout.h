@@ -5,34 +5,34 @@
 // pixels onto the screen at its DPI.
 namespace layout {
 
-constexpr int TwipsPerPixel = 15;
+constexpr int kTwipsPerPixel = 15;
 
-constexpr int Px(int twips) { return (twips + TwipsPerPixel / 2) / TwipsPerPixel; }
+constexpr int Px(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
 
 struct Place {
     int left, top, width, height;  // twips
 };
 
-constexpr Place Window{5040, 3510, 8520, 6330};
+constexpr Place kWindow{5040, 3510, 8520, 6330};
 
-constexpr Place LabelStatus{240, 120, 3375, 255};  // lblTracerType index 1
-constexpr Place LabelResult{5520, 120, 2175, 255};  // lblTracerType index 2
+constexpr Place kLabelStatus{240, 120, 3375, 255};  // lblTracerType index 1
+constexpr Place kLabelResult{5520, 120, 2175, 255};  // lblTracerType index 2
 constexpr Place SN{240, 480, 3495, 360};
 constexpr Place Result{5520, 480, 2655, 375};
 constexpr Place Status{240, 1200, 7935, 3135};
-constexpr Place Stop{240, 4560, 2325, 615};
+constexpr Place kStop{240, 4560, 2325, 615};
 constexpr Place UpgradeFirmware{3090, 4560, 2310, 615};
 constexpr Place RestoreComm{5880, 4560, 2295, 615};
-constexpr Place Test{240, 5400, 2325, 615};
+constexpr Place kTest{240, 5400, 2325, 615};
 constexpr Place USBRefresh{3090, 5400, 2325, 615};
 constexpr Place Close{5880, 5400, 2325, 615};
 constexpr Place RAMWrite{4200, 240, 855, 615};
 
 // The upload progress bar in the gap between the status box and the buttons, with its text
 // ("42 % – 2:51 left") in a smaller font than the window's.
-constexpr Place Progress{240, 4350, 7935, 195};
+constexpr Place kProgress{240, 4350, 7935, 195};
 
-constexpr double FontPoints = 9.75;
-constexpr double ProgressFontPoints = 7.0;
+constexpr double kFontPoints = 9.75;
+constexpr double kProgressFontPoints = 7.0;
 
 }  // namespace layout

@@ -68,7 +68,7 @@ protected:
 
 private:
     std::map<TextBox, std::string> texts_;
-    Rgb colour_ = colours::White;
+    Rgb colour_ = colours::kWhite;
 
     MessageAnswerer answerer_;
     FileChooser chooser_;

@@ -30,17 +30,17 @@ struct CradleRig : QtWindowRig {
 
     // Chooses the fault whose caption begins with `kind` and arms it.
     void arm(const QString& kind, int count, const QString& call = QString()) {
-        auto* faults = control<QComboBox>(cradle::control::FaultKind);
+        auto* faults = control<QComboBox>(cradle::control::kFaultKind);
         int index = -1;
         for (int i = 0; i < faults->count(); ++i) {
             if (faults->itemText(i).startsWith(kind)) index = i;
         }
         ASSERT_GE(index, 0) << kind.toStdString();
         faults->setCurrentIndex(index);
-        control<QSpinBox>(cradle::control::FaultCount)->setValue(count);
-        control<QDoubleSpinBox>(cradle::control::FaultDelay)->setValue(5.0);
-        if (!call.isEmpty()) control<QComboBox>(cradle::control::FaultCall)->setCurrentText(call);
-        clickCradle(cradle::control::ArmFault);
+        control<QSpinBox>(cradle::control::kFaultCount)->setValue(count);
+        control<QDoubleSpinBox>(cradle::control::kFaultDelay)->setValue(5.0);
+        if (!call.isEmpty()) control<QComboBox>(cradle::control::kFaultCall)->setCurrentText(call);
+        clickCradle(cradle::control::kArmFault);
     }
 
     std::string identify() {
@@ -53,7 +53,7 @@ struct CradleRig : QtWindowRig {
 
 TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
     CradleRig rig;
-    auto* list = rig.control<QListWidget>(cradle::control::ScenarioList);
+    auto* list = rig.control<QListWidget>(cradle::control::kScenarioList);
     std::set<std::string> listed;
     for (int i = 0; i < list->count(); ++i) {
         listed.insert(list->item(i)->data(Qt::UserRole).toString().toStdString());
@@ -70,8 +70,8 @@ TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
         }
         return names;
     };
-    EXPECT_EQ(list->currentItem()->text().toStdString(), cradle::FirstScenario);
-    EXPECT_EQ(bold(), std::vector<std::string>{cradle::FirstScenario});
+    EXPECT_EQ(list->currentItem()->text().toStdString(), cradle::kFirstScenario);
+    EXPECT_EQ(bold(), std::vector<std::string>{cradle::kFirstScenario});
 
     for (const char* name : {"empty-cradle", "healthy"}) {
         list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
@@ -83,9 +83,9 @@ TEST(CradleWindow, OffersEveryScenarioAndPutsTheChosenOneInTheCradle) {
 
 TEST(CradleWindow, UnplugsAndPlugsTheInterface) {
     CradleRig rig;
-    rig.clickCradle(cradle::control::Unplug);
+    rig.clickCradle(cradle::control::kUnplug);
     EXPECT_FALSE(rig.cradle.plugged());
-    rig.clickCradle(cradle::control::Plug);
+    rig.clickCradle(cradle::control::kPlug);
     EXPECT_TRUE(rig.cradle.plugged());
     EXPECT_EQ(rig.identify(), "SUCCESS");
 }

@@ -80,7 +80,7 @@ TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
     QtWindowRig rig("");
     rig.window.show();
     auto* result = rig.window.findChild<QLineEdit*>("txtResult");
-    for (Rgb colour : {colours::Green, colours::Red, colours::White}) {
+    for (Rgb colour : {colours::kGreen, colours::kRed, colours::kWhite}) {
         rig.panel().setResultColour(colour);
         rig.panel().setText(TextBox::Result, "FAIL");
         EXPECT_EQ(rig.panel().resultColour(), colour);

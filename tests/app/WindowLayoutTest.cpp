@@ -36,9 +36,9 @@ QImage Render(QWidget& window, qreal scale) {
 }
 
 bool Near(QRgb a, QRgb b) {
-    constexpr int Tolerance = 24;
-    return std::abs(qRed(a) - qRed(b)) <= Tolerance && std::abs(qGreen(a) - qGreen(b)) <= Tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= Tolerance;
+    constexpr int kTolerance = 24;
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance && std::abs(qGreen(a) - qGreen(b)) <= kTolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= kTolerance;
 }
 
 // One line of a control's frame: a point on it and the way into the control, in window pixels.

@@ -58,7 +58,7 @@ TEST_P(InterfaceSettingsFile, AppliesGoodLinesAndLogsEachBadOne) {
     }
 }
 
-const SettingsCase Cases[] = {
+const SettingsCase kCases[] = {
     {"Empty", "", Driver::Auto, 0x6001, "", "", {}},
     {"EveryKey",
      "[Interface]\nDriver=serial\nProductIdBase=0x6010\nPort=/dev/ttyUSB3\nDescription=Bench cradle\n",
@@ -110,7 +110,7 @@ const SettingsCase Cases[] = {
       "line 5 skipped: control character in the value of Driver \"ser\\x7Fial\""}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, InterfaceSettingsFile, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(kCases, InterfaceSettingsFile, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InterfaceSettings, MissingFileGivesDefaultsWithoutLogEntry) {

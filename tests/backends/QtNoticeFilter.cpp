@@ -8,13 +8,13 @@
 
 namespace {
 
-const char* const BackgroundWatchNotice =
+const char* const kBackgroundWatchNotice =
     "QSocketNotifier: Can only be used with threads started with QThread";
 
 QtMessageHandler previousHandler = nullptr;
 
 void FilterNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message == QLatin1String(BackgroundWatchNotice)) return;
+    if (type == QtWarningMsg && message == QLatin1String(kBackgroundWatchNotice)) return;
     if (previousHandler != nullptr) previousHandler(type, context, message);
 }
 

@@ -22,10 +22,10 @@
 
 namespace {
 
-const std::string CradleDescription = "VANTO Bench Cradle";
+const std::string kCradleDescription = "VANTO Bench Cradle";
 
 // The header read frame: 'R' at address 0 for 290 bytes.
-const std::vector<std::uint8_t> HeaderReadFrame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
+const std::vector<std::uint8_t> kHeaderReadFrame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
 
 // A whole station in real time on the serial driver, whose port is a pseudo-terminal with the
 // simulated cradle and tracer of a scenario at its far end.
@@ -34,7 +34,7 @@ struct PtyStation {
         : loaded(LoadScenario(cradle, scenario, localTime.now())),
           expectedHeader(cradle.tracer().header()),
           rig(cradle.stream()),
-          driver(rig.port(), CradleDescription) {}
+          driver(rig.port(), kCradleDescription) {}
 
     // Sends `frame` through SendCommand expecting `dataBytes` back.
     std::int16_t send(const std::vector<std::uint8_t>& frame, std::int32_t dataBytes) {
@@ -64,7 +64,7 @@ TEST(SerialLink, OpenInterfaceReportsTheConfiguredDescription) {
     ASSERT_TRUE(s.station.link.OpenInterface());
     EXPECT_TRUE(s.station.link.PortOpen[0]);
     EXPECT_EQ(s.station.link.DeviceCount, 1);
-    EXPECT_EQ(s.station.link.DeviceDescription[0], CradleDescription);
+    EXPECT_EQ(s.station.link.DeviceDescription[0], kCradleDescription);
     EXPECT_TRUE(s.panel.messages.empty());
     // The open port answers its modem status: opening again keeps it.
     FT_HANDLE handle = s.station.link.FtHandle[0];
@@ -75,33 +75,33 @@ TEST(SerialLink, OpenInterfaceReportsTheConfiguredDescription) {
 TEST(SerialLink, HeaderReadArrivesWhole) {
     PtyStation s("healthy");
     ASSERT_TRUE(s.station.link.OpenInterface());
-    ASSERT_EQ(s.send(HeaderReadFrame, 290), 0);
+    ASSERT_EQ(s.send(kHeaderReadFrame, 290), 0);
     EXPECT_FALSE(s.station.transactions.CommFailed);
     ASSERT_EQ(s.station.buffers.RxLen, 290);
     ASSERT_GE(s.station.buffers.RxBuf.size(), 290u);
     EXPECT_EQ(std::vector<std::uint8_t>(s.station.buffers.RxBuf.begin(),
                                         s.station.buffers.RxBuf.begin() + 290),
               s.expectedHeader);
-    EXPECT_EQ(s.rig.wireBytes(), HeaderReadFrame);
+    EXPECT_EQ(s.rig.wireBytes(), kHeaderReadFrame);
 }
 
 TEST(SerialLink, AlternativeLeadGoesOutAsLoneByteThenFrame) {
     PtyStation s("needs-upgrade");
     ASSERT_TRUE(s.loaded);
     ASSERT_TRUE(s.station.link.OpenInterface());
-    ASSERT_EQ(s.send(HeaderReadFrame, 290), 0);
+    ASSERT_EQ(s.send(kHeaderReadFrame, 290), 0);
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     EXPECT_EQ(s.station.buffers.RxLen, 290);
 
-    std::vector<std::uint8_t> expected = HeaderReadFrame;
+    std::vector<std::uint8_t> expected = kHeaderReadFrame;
     expected.push_back(0xFF);
     expected.push_back(0x55);
-    expected.insert(expected.end(), HeaderReadFrame.begin() + 1, HeaderReadFrame.end());
+    expected.insert(expected.end(), kHeaderReadFrame.begin() + 1, kHeaderReadFrame.end());
     const std::vector<PtyCradleRig::WireByte> wire = s.rig.wire();
     ASSERT_EQ(s.rig.wireBytes(), expected);
 
     // The lone 0xFF leaves by itself; the frame follows after the link's pause of 0.02 s.
-    const std::size_t lone = HeaderReadFrame.size();
+    const std::size_t lone = kHeaderReadFrame.size();
     EXPECT_GE(wire[lone + 1].time - wire[lone].time, 0.015);
 }
 
@@ -112,7 +112,7 @@ TEST(SerialLink, IdentifyTracerSucceeds) {
     IdentifyTracer(s.station);
 
     EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
-    EXPECT_EQ(s.panel.resultColour(), colours::Green);
+    EXPECT_EQ(s.panel.resultColour(), colours::kGreen);
     EXPECT_EQ(s.panel.text(TextBox::SN), s.station.header.Info.SerialNumber);
     EXPECT_EQ(s.station.header.Info.SerialNumber, "VT300123");
     EXPECT_NE(s.panel.text(TextBox::Status).find("Tracer Identified."), std::string::npos);

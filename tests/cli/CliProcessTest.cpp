@@ -58,7 +58,7 @@ public:
             posix_spawn_file_actions_adddup2(&files, 0, 2);
         } else {
             if (::pipe(pipeEnds) != 0) return;
-            if (launch.smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, SmallPipeBytes);
+            if (launch.smallPipe) ::fcntl(pipeEnds[1], F_SETPIPE_SZ, kSmallPipeBytes);
             readFd_ = pipeEnds[0];
             ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
             posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -179,7 +179,7 @@ private:
         return false;
     }
 
-    static constexpr int SmallPipeBytes = 4096;
+    static constexpr int kSmallPipeBytes = 4096;
 
     std::unique_ptr<PtyPair> pty_;
     pid_t pid_ = -1;
@@ -206,7 +206,7 @@ std::string LastLine(const std::string& text) {
     return last;
 }
 
-constexpr double Patience = 20.0;  // seconds; the runs take a fraction of it
+constexpr double kPatience = 20.0;  // seconds; the runs take a fraction of it
 
 TEST(CliProcess, CtrlCClosesThePortAndEndsWith130) {
     for (bool json : {false, true}) {
@@ -214,12 +214,12 @@ TEST(CliProcess, CtrlCClosesThePortAndEndsWith130) {
         if (json) args.insert(args.begin(), "--json");
         CliProcess cli(args, false);
         ASSERT_TRUE(cli.started());
-        ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
+        ASSERT_TRUE(cli.waitFor("Connected.", kPatience)) << cli.output();
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the cycle is under way
 
         cli.interrupt();
 
-        EXPECT_EQ(cli.wait(Patience), 130) << cli.output();
+        EXPECT_EQ(cli.wait(kPatience), 130) << cli.output();
         EXPECT_EQ(cli.output().find("Result:"), std::string::npos) << cli.output();
         if (json) {
             EXPECT_EQ(nlohmann::json::parse(LastLine(cli.output())),
@@ -239,9 +239,9 @@ TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
     {
         CliProcess cli(args, true);
         ASSERT_TRUE(cli.started());
-        ASSERT_TRUE(cli.waitFor("Battery Change Inquiry [y/n] ", Patience)) << cli.output();
+        ASSERT_TRUE(cli.waitFor("Battery Change Inquiry [y/n] ", kPatience)) << cli.output();
         cli.type("y\n");
-        EXPECT_EQ(cli.wait(Patience), 0) << cli.output();
+        EXPECT_EQ(cli.wait(kPatience), 0) << cli.output();
         const std::string out = Lines(cli.output());
         EXPECT_NE(out.find("  -> Yes\n"), std::string::npos) << out;
         EXPECT_NE(out.find("Battery Reset Success"), std::string::npos) << out;
@@ -249,7 +249,7 @@ TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
     {
         CliProcess cli(args, false);
         ASSERT_TRUE(cli.started());
-        EXPECT_EQ(cli.wait(Patience), 0) << cli.output();
+        EXPECT_EQ(cli.wait(kPatience), 0) << cli.output();
         EXPECT_NE(cli.output().find("  -> No\n"), std::string::npos) << cli.output();
         EXPECT_EQ(cli.output().find("[y/n]"), std::string::npos) << cli.output();
     }
@@ -258,11 +258,11 @@ TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
 TEST(CliProcess, CtrlCWhileAQuestionWaitsEndsWith130) {
     CliProcess cli({"--simulate", "reset", "--virtual-time", "identify"}, true);
     ASSERT_TRUE(cli.started());
-    ASSERT_TRUE(cli.waitFor("[y/n] ", Patience)) << cli.output();
+    ASSERT_TRUE(cli.waitFor("[y/n] ", kPatience)) << cli.output();
 
     cli.interrupt();
 
-    EXPECT_EQ(cli.wait(Patience), 130) << cli.output();
+    EXPECT_EQ(cli.wait(kPatience), 130) << cli.output();
     EXPECT_EQ(LastLine(Lines(cli.output())), "Operation interrupted; the port is closed.");
 }
 
@@ -273,7 +273,7 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
         CliProcess cli({"--simulate", "needs-upgrade", "--virtual-time", "upgrade", file.string()},
                        onTerminal);
         ASSERT_TRUE(cli.started());
-        EXPECT_EQ(cli.wait(Patience), 0) << LastLine(cli.output());
+        EXPECT_EQ(cli.wait(kPatience), 0) << LastLine(cli.output());
         // On a terminal the progress line is written over, never ended.
         const std::regex endedProgressLine("Progress: [0-9]+ of 25600[^\r\n]*\r?\n");
         EXPECT_EQ(std::regex_search(cli.output(), endedProgressLine), !onTerminal) << onTerminal;
@@ -330,7 +330,7 @@ TEST(CliProcess, RunsOnEveryDriver) {
 
         CliProcess cli(c.args, false, launch);
         ASSERT_TRUE(cli.started());
-        EXPECT_EQ(cli.wait(Patience), c.exit) << cli.output();
+        EXPECT_EQ(cli.wait(kPatience), c.exit) << cli.output();
         EXPECT_NE(cli.output().find(c.output), std::string::npos) << cli.output();
         EXPECT_EQ(cli.output().find("Sanitizer"), std::string::npos) << cli.output();
         EXPECT_EQ(cli.output().find("runtime error"), std::string::npos) << cli.output();
@@ -352,11 +352,11 @@ TEST(CliProcess, OutputThatGoesAwayDoesNotEndTheRun) {
         launch.smallPipe = true;
         CliProcess cli(args, false, launch);
         ASSERT_TRUE(cli.started());
-        ASSERT_TRUE(cli.waitFor("Connected.", Patience)) << cli.output();
+        ASSERT_TRUE(cli.waitFor("Connected.", kPatience)) << cli.output();
 
         cli.closeOutput();
 
-        EXPECT_EQ(cli.wait(Patience), 0) << json;
+        EXPECT_EQ(cli.wait(kPatience), 0) << json;
     }
 }
 

@@ -190,7 +190,7 @@ TEST(OneOperationAtATime, NothingStartsBetweenTheTestClickAndTheEndOfTheCycle) {
               (std::vector<Operation>{Operation::Startup, Operation::TestCycle}));
     EXPECT_EQ(rig.last().outcome, Outcome::Passed);
     EXPECT_EQ(rig.panel.text(TextBox::Result), "PASS");
-    EXPECT_EQ(FrontButtons(rig.panel), ConnectedIdle);
+    EXPECT_EQ(FrontButtons(rig.panel), kConnectedIdle);
     EXPECT_EQ(rig.panel.focus, Button::TestTracer);
 }
 

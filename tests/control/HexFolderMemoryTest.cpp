@@ -45,10 +45,10 @@ TEST(HexFolderMemoryTest, AFolderThatIsGoneOrAFileThatIsNotOneIsNoFolder) {
     ASSERT_TRUE(memory.keep(folder.path() / "removed"));
     EXPECT_EQ(memory.folder(), std::filesystem::path());
 
-    folder.write(HexFolderMemory::FileName, "[Upgrade]\nLastHexFolder=relative/path\n");
+    folder.write(HexFolderMemory::kFileName, "[Upgrade]\nLastHexFolder=relative/path\n");
     EXPECT_EQ(memory.folder(), std::filesystem::path());
-    std::filesystem::remove(folder.path() / HexFolderMemory::FileName);
-    std::filesystem::create_directories(folder.path() / HexFolderMemory::FileName);
+    std::filesystem::remove(folder.path() / HexFolderMemory::kFileName);
+    std::filesystem::create_directories(folder.path() / HexFolderMemory::kFileName);
     EXPECT_EQ(memory.folder(), std::filesystem::path());
     EXPECT_FALSE(memory.keep(folder.path()));  // a folder stands where the file goes
 }

@@ -21,7 +21,7 @@ bool Started(const ControlRig& rig, Operation operation) {
 // An operation run without an operator: an upgrade goes only as far as the Identify before it
 // allows, and a tracer found again after it was done is left alone and not counted.
 TEST(UnattendedRun, RunsTheOperationAsAnOperatorWould) {
-    const struct Case {
+    const struct kCase {
         const char* name;
         const char* scenario;
         Operation operation;
@@ -43,7 +43,7 @@ TEST(UnattendedRun, RunsTheOperationAsAnOperatorWould) {
         {"upgrade of a tracer put back", "needs-upgrade", Operation::Upgrade, true, std::nullopt,
          Operation::Identify, false},
     };
-    for (const Case& c : cases) {
+    for (const kCase& c : cases) {
         SCOPED_TRACE(c.name);
         ControlRig rig(c.scenario);
         rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();

@@ -47,7 +47,7 @@ struct CycleRun {
         if (count == 0 || count > tracer.readingsLogged()) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             for (int c = 0; c < channels; ++c) {
-                const std::size_t at = SimTracer::LogAddress + 2 * (i * channels + c);
+                const std::size_t at = SimTracer::kLogAddress + 2 * (i * channels + c);
                 const float logged = static_cast<float>(tracer.memory()[at] | tracer.memory()[at + 1] << 8);
                 const auto& raw = c == 0 ? h.RawReadings0 : h.RawReadings1;
                 if (i >= raw.size() || raw[i] != logged) return false;
@@ -111,7 +111,7 @@ TEST_P(CycleFaultMatrix, NeverPassesWithoutTheLoggedReadingsAndLeavesTheWindowUs
             EXPECT_NE(status.find(kBatteryResetFailed), std::string::npos) << label << ": " << status;
         }
         EXPECT_EQ(status.find(kUnhandled), std::string::npos) << label << ": " << status;
-        EXPECT_EQ(ReadButtonStates([&](Button b) { return panel.isEnabled(b); }), ConnectedIdle)
+        EXPECT_EQ(ReadButtonStates([&](Button b) { return panel.isEnabled(b); }), kConnectedIdle)
             << label;
         EXPECT_FALSE(panel.busy) << label;
         // The cycle is one operation: at most one fallback from fast pacing.

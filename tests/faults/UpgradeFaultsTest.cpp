@@ -47,7 +47,7 @@ const std::string& HexText() {
 
 // After a load that ended without success: Upgrade Firmware is offered again.
 ButtonStates FailedLoad() {
-    ButtonStates states = ConnectedIdle;
+    ButtonStates states = kConnectedIdle;
     states[Button::UpgradeFirmware] = true;
     return states;
 }
@@ -109,12 +109,12 @@ void RunUpgradeWithFault(WireFault fault, int index, Pacing pacing) {
     const bool loaded = panel.timerEnabled();  // a completed load starts a test run
     if (loaded) {
         EXPECT_TRUE(run.resultWasShown("SUCCESS")) << label;
-        EXPECT_EQ(run.buttons(), ConnectedIdle) << label;
+        EXPECT_EQ(run.buttons(), kConnectedIdle) << label;
     } else if (status == kNotLoaded) {
         EXPECT_EQ(panel.text(TextBox::Result), "") << label;
         EXPECT_EQ(run.buttons(), FailedLoad()) << label;
     } else if (status == kBackupFailed) {
-        EXPECT_EQ(run.buttons(), ConnectedIdle) << label;
+        EXPECT_EQ(run.buttons(), kConnectedIdle) << label;
     } else {
         ADD_FAILURE() << label << ": the upgrade ended with the status '" << status << "'";
     }
@@ -133,7 +133,7 @@ void RunUpgradeWithFault(WireFault fault, int index, Pacing pacing) {
         EXPECT_TRUE(run.resultWasShown("SUCCESS")) << label << ": " << status;
     }
     if (loaded) {
-        EXPECT_EQ(run.buttons(), ConnectedIdle) << label << " after the test run";
+        EXPECT_EQ(run.buttons(), kConnectedIdle) << label << " after the test run";
     }
 
     ExpectUsableAfterwards(run.sim, label);

@@ -65,7 +65,7 @@ TEST_P(FailureScore, DecidesBetweenGoingOnAndGivingUp) {
     EXPECT_EQ(blockFrames(c.lastBlockSent).empty(), false);
     EXPECT_TRUE(blockFrames(c.lastBlockSent + 1).empty());
     EXPECT_EQ(statusWasShown(kFailLine), c.failLineShown);
-    EXPECT_EQ(sim.station.window.FirmwareLoaded, c.completes);
+    EXPECT_EQ(sim.station.operatorState.FirmwareLoaded, c.completes);
     if (c.completes) {
         EXPECT_EQ(frames('Z').size(), 1u);
         EXPECT_EQ(tracer.lastRebootBlockCount(), kBlocks);

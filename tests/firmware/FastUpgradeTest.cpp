@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr std::size_t ImageSize = 25600;
-constexpr int Blocks = 401;
+constexpr std::size_t kImageSize = 25600;
+constexpr int kBlocks = 401;
 // A block needs 0.11 s on the simulated line (the lone 0xFF and its 0.02 s pause, 70 bytes at
 // 1440 a second, the tracer's 0.04 s, two bytes back); a standard read adds about 0.6 s.
-constexpr double FastBlockGap = 0.115;
-constexpr double StandardBlockGap = 0.5;
+constexpr double kFastBlockGap = 0.115;
+constexpr double kStandardBlockGap = 0.5;
 
 class FastUpgrade : public UpgradeFixture {
 protected:
@@ -36,52 +36,52 @@ protected:
 
     std::vector<std::uint8_t> imageWithFill() const {
         std::vector<std::uint8_t> expected = image;
-        expected.resize(static_cast<std::size_t>(Blocks) * 64, 0xFF);
+        expected.resize(static_cast<std::size_t>(kBlocks) * 64, 0xFF);
         return expected;
     }
 
-    const std::vector<std::uint8_t> image = hexfiles::RandomImage(ImageSize, 18);
+    const std::vector<std::uint8_t> image = hexfiles::RandomImage(kImageSize, 18);
 };
 
 TEST_F(FastUpgrade, UploadsByteForByteAtTheSpeedOfTheLine) {
     upgrade.Click();
 
-    EXPECT_TRUE(sim.station.window.FirmwareLoaded) << sim.panel.text(TextBox::Status);
+    EXPECT_TRUE(sim.station.operatorState.FirmwareLoaded) << sim.panel.text(TextBox::Status);
     const auto blocks = frames('W');
-    ASSERT_EQ(static_cast<int>(blocks.size()), Blocks);
+    ASSERT_EQ(static_cast<int>(blocks.size()), kBlocks);
     EXPECT_EQ(blockData(blocks), imageWithFill());
-    EXPECT_EQ(tracerFirmware(0x0000, ImageSize), image);
+    EXPECT_EQ(tracerFirmware(0x0000, kImageSize), image);
     EXPECT_EQ(frames('R').size(), 1u);
     EXPECT_EQ(frames('Z').size(), 1u);
     EXPECT_EQ(fallbackEntries(), 0);
     for (std::size_t k = 1; k < blocks.size(); ++k) {
-        ASSERT_LT(blocks[k].time - blocks[k - 1].time, FastBlockGap) << "block " << k;
+        ASSERT_LT(blocks[k].time - blocks[k - 1].time, kFastBlockGap) << "block " << k;
     }
 }
 
 TEST_F(FastUpgrade, AFailedBlockFallsBackToStandardAndTheLoadStillCompletes) {
-    constexpr std::size_t Failing = 10;
-    tracer.leaveBlockUnacknowledged(static_cast<int>(Failing), 1);
+    constexpr std::size_t kFailing = 10;
+    tracer.leaveBlockUnacknowledged(static_cast<int>(kFailing), 1);
 
     upgrade.Click();
 
-    EXPECT_TRUE(sim.station.window.FirmwareLoaded) << sim.panel.text(TextBox::Status);
-    EXPECT_EQ(tracerFirmware(0x0000, ImageSize), image);
+    EXPECT_TRUE(sim.station.operatorState.FirmwareLoaded) << sim.panel.text(TextBox::Status);
+    EXPECT_EQ(tracerFirmware(0x0000, kImageSize), image);
     EXPECT_EQ(fallbackEntries(), 1) << sim.folder.read("ErrLog.txt");
 
     // The failed block went once more after 1.5 s, as in standard pacing.
     auto blocks = frames('W');
-    ASSERT_EQ(static_cast<int>(blocks.size()), Blocks + 1);
-    EXPECT_EQ(blocks[Failing + 1].bytes, blocks[Failing].bytes);
-    EXPECT_GE(blocks[Failing + 1].time - blocks[Failing].time, 1.5);
-    for (std::size_t k = 1; k <= Failing; ++k) {
-        ASSERT_LT(blocks[k].time - blocks[k - 1].time, FastBlockGap) << "block " << k;
+    ASSERT_EQ(static_cast<int>(blocks.size()), kBlocks + 1);
+    EXPECT_EQ(blocks[kFailing + 1].bytes, blocks[kFailing].bytes);
+    EXPECT_GE(blocks[kFailing + 1].time - blocks[kFailing].time, 1.5);
+    for (std::size_t k = 1; k <= kFailing; ++k) {
+        ASSERT_LT(blocks[k].time - blocks[k - 1].time, kFastBlockGap) << "block " << k;
     }
     // From the retry on, the rest of the upgrade runs at standard pacing.
-    for (std::size_t k = Failing + 2; k < blocks.size(); ++k) {
-        ASSERT_GT(blocks[k].time - blocks[k - 1].time, StandardBlockGap) << "block " << k;
+    for (std::size_t k = kFailing + 2; k < blocks.size(); ++k) {
+        ASSERT_GT(blocks[k].time - blocks[k - 1].time, kStandardBlockGap) << "block " << k;
     }
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(Failing));
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(kFailing));
     EXPECT_EQ(blockData(blocks), imageWithFill());
 
     // The test run that follows the load is the next operation: it starts fast again.

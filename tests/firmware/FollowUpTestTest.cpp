@@ -33,7 +33,7 @@ TEST_P(FollowUpFail, AdviceFollowsTheTestsOwnLines) {
     const FailCase& c = GetParam();
     chooseHandMadeFile(hexfiles::RandomImage(640, 4), 0x8000);
     upgrade.Click();
-    ASSERT_TRUE(sim.station.window.FirmwareLoaded);
+    ASSERT_TRUE(sim.station.operatorState.FirmwareLoaded);
     c.afterLoad(sim);
 
     runFollowUpTest();
@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpgradeFixture, PassingFollowUpTestClearsFirmwareLoaded) {
     chooseHandMadeFile(hexfiles::RandomImage(640, 6), 0x8000);
     upgrade.Click();
-    ASSERT_TRUE(sim.station.window.FirmwareLoaded);
+    ASSERT_TRUE(sim.station.operatorState.FirmwareLoaded);
     runFollowUpTest();
     EXPECT_EQ(sim.panel.text(TextBox::Result), "PASS");
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.station.operatorState.FirmwareLoaded);
     EXPECT_EQ(sim.panel.text(TextBox::Status).find("after firmware load"), std::string::npos);
 }
 
@@ -84,7 +84,7 @@ namespace {
 TEST(UpgradeAfterTestClick, TheTestsFirstStepDoesNotRunDuringTheLoad) {
     SimStation sim("healthy");
     ASSERT_TRUE(sim.open());
-    sim.station.header.TracerType = TracerTypeVANTO;
+    sim.station.header.TracerType = kTracerTypeVANTO;
     TestCycle cycle(sim.station, [] { return 0.5; });
     FirmwareUpgrade upgrade(sim.station, cycle);
     IdentifyTracer(sim.station);
@@ -100,7 +100,7 @@ TEST(UpgradeAfterTestClick, TheTestsFirstStepDoesNotRunDuringTheLoad) {
     cycle.StartClick();
     upgrade.Click();
 
-    ASSERT_TRUE(sim.station.window.FirmwareLoaded);
+    ASSERT_TRUE(sim.station.operatorState.FirmwareLoaded);
     const auto& history = sim.panel.textHistory[TextBox::Status];
     const auto completed =
         std::find(history.begin(), history.end(), "New Firmware Load Completed Sucessfully!");
@@ -117,7 +117,7 @@ TEST(UpgradeAfterTestClick, TheTestsFirstStepDoesNotRunDuringTheLoad) {
 TEST_F(UpgradeFixture, ALaterTestOfTheOperatorGetsNoFollowUpLines) {
     chooseHandMadeFile(hexfiles::RandomImage(640, 9), 0x8000);
     upgrade.Click();
-    ASSERT_TRUE(sim.station.window.FirmwareLoaded);
+    ASSERT_TRUE(sim.station.operatorState.FirmwareLoaded);
     sim.panel.setTimerEnabled(false);  // the follow-up run never reaches its end
     sim.cradle.setTracerPresent(false);
     cycle.StartClick();

@@ -41,7 +41,7 @@ TEST_F(TransferProgressTest, UploadAndReadBackShowTheTimeLeftAsTheyGo) {
     const std::vector<std::uint8_t> image = hexfiles::RandomImage(25600, 7);
     chooseHandMadeFile(image, 0x8000);
     upgrade.Click();
-    ASSERT_TRUE(sim.station.window.FirmwareLoaded) << sim.panel.text(TextBox::Status);
+    ASSERT_TRUE(sim.station.operatorState.FirmwareLoaded) << sim.panel.text(TextBox::Status);
 
     std::vector<Shown> upload, readBack;
     splitPhases(upload, readBack);

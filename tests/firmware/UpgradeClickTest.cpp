@@ -115,7 +115,7 @@ TEST_F(UpgradeFixture, RefusedBackupSendsNothingElse) {
     EXPECT_FALSE(sim.panel.isEnabled(Button::UpgradeFirmware));
     ExpectIdleButtons(sim.panel);
     EXPECT_TRUE(sim.panel.messages.empty());
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.station.operatorState.FirmwareLoaded);
 }
 
 TEST_F(UpgradeFixture, ImportReportsTheFileBeforeTheUpload) {
@@ -127,7 +127,7 @@ TEST_F(UpgradeFixture, ImportReportsTheFileBeforeTheUpload) {
     EXPECT_TRUE(statusWasShown("File Imported. Total new firmware bytes = 640\r\nBegining Firmware Upload"));
     const auto& sn = sim.panel.textHistory[TextBox::SN];
     EXPECT_NE(std::find(sn.begin(), sn.end(), "VT500456"), sn.end());
-    EXPECT_TRUE(sim.station.window.FirmwareLoaded);
+    EXPECT_TRUE(sim.station.operatorState.FirmwareLoaded);
 }
 
 // Files refused before anything reaches the tracer: read whole and checked first.
@@ -149,7 +149,7 @@ TEST_P(RefusedFile, LeavesTheTracerUntouched) {
     const std::string file = c.make(sim.folder).string();
     choose(file);
     // Left from an earlier load; a refused file does not leave it either.
-    sim.station.window.FirmwareLoaded = true;
+    sim.station.operatorState.FirmwareLoaded = true;
 
     upgrade.Click();
 
@@ -352,7 +352,7 @@ TEST_P(UnexpectedError, TakesTheErrorExit) {
         EXPECT_NE(log.find("\tForm = frmTestVT4\tSub = cmdUpgradeFirmware\t"), std::string::npos)
             << log;
     }
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.station.operatorState.FirmwareLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

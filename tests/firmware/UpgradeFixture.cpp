@@ -15,13 +15,13 @@ void ExpectFailedState(const SimStation& sim, const std::string& status) {
     const Panel& p = sim.panel;
     EXPECT_EQ(p.text(TextBox::Status), status);
     EXPECT_EQ(p.text(TextBox::Result), "");
-    EXPECT_EQ(p.resultColour(), colours::White);
+    EXPECT_EQ(p.resultColour(), colours::kWhite);
     EXPECT_TRUE(p.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(p.isEnabled(Button::TestTracer));
     EXPECT_TRUE(p.isEnabled(Button::IdentifyTracer));
     EXPECT_TRUE(p.isEnabled(Button::Exit));
     EXPECT_FALSE(sim.panel.busy);
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.station.operatorState.FirmwareLoaded);
     EXPECT_FALSE(sim.panel.timerEnabled());
 }
 }

@@ -89,7 +89,7 @@ TEST_P(ReadBack, ComparesTheBytesThatArrived) {
         // The answer's 642 bytes at 14400 baud, then 1 s before the second try.
         EXPECT_GE(reads[1].time - reads[0].time, 642 * 10 / 14400.0 + 1.0);
     }
-    EXPECT_EQ(sim.station.window.FirmwareLoaded, c.verified);
+    EXPECT_EQ(sim.station.operatorState.FirmwareLoaded, c.verified);
     EXPECT_EQ(statusWasShown(kNotVerified), !c.verified);
     if (!c.verified) {
         EXPECT_TRUE(frames('Z').empty());
@@ -131,7 +131,7 @@ TEST_F(VerifyReboot, NextLoadSendsItsOwnBlockCount) {
     // A reboot left unacknowledged keeps the count of its blocks...
     tracer.leaveRebootUnanswered(2);
     upgrade.Click();
-    ASSERT_EQ(sim.station.window.BlocksLoaded, 11);
+    ASSERT_EQ(sim.station.operatorState.BlocksLoaded, 11);
     ASSERT_TRUE(sim.panel.isEnabled(Button::UpgradeFirmware));
 
     // ...until the next load starts counting from 0 again.
@@ -140,7 +140,7 @@ TEST_F(VerifyReboot, NextLoadSendsItsOwnBlockCount) {
     const auto reboots = frames('Z');
     ASSERT_EQ(reboots.size(), 1u);
     EXPECT_EQ(reboots[0].bytes, Bytes({0x55, 0x21, 0x5A, 0x0A, 'N', 'E', 'W', 'F', 'W', 11, 0}));
-    EXPECT_TRUE(sim.station.window.FirmwareLoaded);
+    EXPECT_TRUE(sim.station.operatorState.FirmwareLoaded);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,11 +180,11 @@ TEST_P(Reboot, NeedsExactlyReset) {
     }
     ASSERT_EQ(sim.panel.messages.size(), 1u);
     EXPECT_EQ(sim.panel.messages[0].icon, MsgIcon::None);
-    EXPECT_EQ(sim.station.window.FirmwareLoaded, c.acknowledged);
+    EXPECT_EQ(sim.station.operatorState.FirmwareLoaded, c.acknowledged);
     if (c.acknowledged) {
         EXPECT_EQ(sim.panel.messages[0].title, "New Firmware Load Completed");
         EXPECT_TRUE(statusWasShown(kCompleted));
-        EXPECT_EQ(sim.station.window.BlocksLoaded, 0);
+        EXPECT_EQ(sim.station.operatorState.BlocksLoaded, 0);
         EXPECT_EQ(frames('Q').size(), 2u);  // load mode left after the reboot
         EXPECT_FALSE(sim.panel.isEnabled(Button::UpgradeFirmware));
     } else {
@@ -192,7 +192,7 @@ TEST_P(Reboot, NeedsExactlyReset) {
                   "New Firmware Re-boot Command was not acknowledged.  Firmware Load may have failed.");
         EXPECT_EQ(sim.panel.messages[0].title, "New Firmware Load Error");
         EXPECT_TRUE(statusWasShown(kNoReboot));
-        EXPECT_EQ(sim.station.window.BlocksLoaded, 11);
+        EXPECT_EQ(sim.station.operatorState.BlocksLoaded, 11);
         EXPECT_EQ(frames('Q').size(), 1u);
         expectLoadFailedState();
     }

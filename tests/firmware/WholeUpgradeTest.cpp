@@ -111,8 +111,8 @@ TEST_P(WholeUpgrade, UploadsVerifiesRebootsAndStartsATest) {
     EXPECT_NE(std::find(sim.panel.textHistory[TextBox::Result].begin(),
                         sim.panel.textHistory[TextBox::Result].end(), "SUCCESS"),
               sim.panel.textHistory[TextBox::Result].end());
-    EXPECT_TRUE(sim.station.window.FirmwareLoaded);
-    EXPECT_EQ(sim.station.window.BlocksLoaded, 0);
+    EXPECT_TRUE(sim.station.operatorState.FirmwareLoaded);
+    EXPECT_EQ(sim.station.operatorState.BlocksLoaded, 0);
     EXPECT_FALSE(sim.panel.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(sim.panel.timerEnabled());
     EXPECT_FALSE(sim.panel.busy);
@@ -121,7 +121,7 @@ TEST_P(WholeUpgrade, UploadsVerifiesRebootsAndStartsATest) {
 
     runFollowUpTest();
     EXPECT_EQ(sim.panel.text(TextBox::Result), "PASS") << sim.panel.text(TextBox::Status);
-    EXPECT_FALSE(sim.station.window.FirmwareLoaded);
+    EXPECT_FALSE(sim.station.operatorState.FirmwareLoaded);
     EXPECT_EQ(sim.panel.text(TextBox::Status).find("Tracer did not test"), std::string::npos);
 }
 

@@ -8,9 +8,9 @@ namespace {
 
 using ByteVec = std::vector<std::uint8_t>;
 
-const ByteVec MarkerQuery = {0xFF, 0x21, 0x52, 0x07, 0x08, 0x02, 0x02, 0x00};
-const ByteVec MakeFrame = {0xFF, 0x21, 0x62, 0x05, 0x62, 0x62};
-const ByteVec RestoreFrame = {0xFF, 0x21, 0x62, 0x05, 0x72, 0x72};
+const ByteVec kMarkerQuery = {0xFF, 0x21, 0x52, 0x07, 0x08, 0x02, 0x02, 0x00};
+const ByteVec kMakeFrame = {0xFF, 0x21, 0x62, 0x05, 0x62, 0x62};
+const ByteVec kRestoreFrame = {0xFF, 0x21, 0x62, 0x05, 0x72, 0x72};
 
 TEST(BackupRevisionGate, OldFirmwareWithoutTheAlternativeLeadSendsNothing) {
     struct Case {
@@ -63,7 +63,7 @@ TEST(BackupQuery, AValidMarkerIsV3OrV5) {
         EXPECT_EQ(SendBackupCommand(rig.transactions, "P", BackupRequest::QueryMarker()), c.result);
 
         ASSERT_EQ(rig.driver.writes.size(), c.frames);
-        for (const auto& w : rig.driver.writes) EXPECT_EQ(w.bytes, MarkerQuery);
+        for (const auto& w : rig.driver.writes) EXPECT_EQ(w.bytes, kMarkerQuery);
         if (c.frames == 2) {
             // The retry follows a 1 s pause after the failed transaction.
             EXPECT_GT(rig.driver.writes[1].time - rig.driver.writes[0].time, 1.0);
@@ -82,12 +82,12 @@ TEST(BackupMakeRestore, AnyTwoByteAnswerAfterTheWaitIsSuccess) {
     };
     const ByteVec neither = {0xFF, 0x21, 0x62, 0x05, 0x00, 0x00};
     const std::vector<Case> cases = {
-        {"make, two bytes", false, true, ByteVec{0x12, 0x34}, MakeFrame, true},
-        {"make, three bytes", false, true, ByteVec{0x00, 0x00, 0x00}, MakeFrame, false},
-        {"make, one byte", false, true, ByteVec{0x00}, MakeFrame, false},
-        {"make, silence", false, true, std::nullopt, MakeFrame, false},
-        {"restore", true, false, ByteVec{'o', 'k'}, RestoreFrame, true},
-        {"restore wins over make", true, true, ByteVec{0, 0}, RestoreFrame, true},
+        {"make, two bytes", false, true, ByteVec{0x12, 0x34}, kMakeFrame, true},
+        {"make, three bytes", false, true, ByteVec{0x00, 0x00, 0x00}, kMakeFrame, false},
+        {"make, one byte", false, true, ByteVec{0x00}, kMakeFrame, false},
+        {"make, silence", false, true, std::nullopt, kMakeFrame, false},
+        {"restore", true, false, ByteVec{'o', 'k'}, kRestoreFrame, true},
+        {"restore wins over make", true, true, ByteVec{0, 0}, kRestoreFrame, true},
         {"neither", false, false, ByteVec{0, 0}, neither, true},
     };
     for (const auto& c : cases) {

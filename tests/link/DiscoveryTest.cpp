@@ -12,7 +12,7 @@ struct ChoiceCase {
     std::optional<std::string> text;  // message box shown, if any
 };
 
-const std::string Radio = "CALDRIX VTRX Radio Interface";
+const std::string kRadio = "CALDRIX VTRX Radio Interface";
 
 TEST(OpenInterfaceChoice, ChoosesTheDeviceByListingAndDescription) {
     const std::vector<ChoiceCase> cases = {
@@ -21,13 +21,13 @@ TEST(OpenInterfaceChoice, ChoosesTheDeviceByListingAndDescription) {
         {"two devices: the second", {"VANTO A", "VANTO B"}, 1, {}},
         {"two devices, blank second: the first", {"VANTO A", "   "}, 0, {}},
         {"two devices, empty second: the first", {"VANTO A", ""}, 0, {}},
-        {"two devices, radio first: the radio", {Radio, "VANTO B"}, 0, {}},
-        {"three devices with a radio", {"A", Radio, "C"}, 1, {}},
-        {"five devices with a radio last", {"A", "B", "C", "D", Radio}, 4, {}},
-        {"three devices, none radio", {"A", "B", "C"}, -1, linktext::TooManyWired},
-        {"radio test is case-sensitive", {"A", "caldrix vtrx", "C"}, -1, linktext::TooManyWired},
-        {"both words are needed", {"CALDRIX", "VTRX", "C"}, -1, linktext::TooManyWired},
-        {"two radio interfaces", {Radio, "VANTO", Radio}, -1, linktext::TooManyRadio},
+        {"two devices, radio first: the radio", {kRadio, "VANTO B"}, 0, {}},
+        {"three devices with a radio", {"A", kRadio, "C"}, 1, {}},
+        {"five devices with a radio last", {"A", "B", "C", "D", kRadio}, 4, {}},
+        {"three devices, none radio", {"A", "B", "C"}, -1, linktext::kTooManyWired},
+        {"radio test is case-sensitive", {"A", "caldrix vtrx", "C"}, -1, linktext::kTooManyWired},
+        {"both words are needed", {"CALDRIX", "VTRX", "C"}, -1, linktext::kTooManyWired},
+        {"two radio interfaces", {kRadio, "VANTO", kRadio}, -1, linktext::kTooManyRadio},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,7 +52,7 @@ TEST(OpenInterfaceChoice, ChoosesTheDeviceByListingAndDescription) {
         if (c.text) {
             ASSERT_EQ(rig.panel.messages.size(), 1u);
             EXPECT_EQ(rig.panel.messages[0].text, *c.text);
-            EXPECT_EQ(rig.panel.messages[0].title, linktext::TooManyTitle);
+            EXPECT_EQ(rig.panel.messages[0].title, linktext::kTooManyTitle);
             EXPECT_EQ(rig.panel.messages[0].icon, MsgIcon::None);
             EXPECT_EQ(rig.panel.messages[0].buttons, MsgButtons::Ok);
         } else {
@@ -86,8 +86,8 @@ TEST_F(LinkFixture, NoDeviceMessageIsShownOnceUntilTheFlagIsCleared) {
     EXPECT_FALSE(link.OpenInterface());
     EXPECT_FALSE(link.OpenInterface());
     ASSERT_EQ(panel.messages.size(), 1u);
-    EXPECT_EQ(panel.messages[0].text, linktext::NoDevice);
-    EXPECT_EQ(panel.messages[0].title, linktext::NoDeviceTitle);
+    EXPECT_EQ(panel.messages[0].text, linktext::kNoDevice);
+    EXPECT_EQ(panel.messages[0].title, linktext::kNoDeviceTitle);
     EXPECT_EQ(panel.messages[0].icon, MsgIcon::None);
     EXPECT_EQ(panel.messages[0].buttons, MsgButtons::Ok);
     EXPECT_TRUE(link.NoDeviceMsgShown);

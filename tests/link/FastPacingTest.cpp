@@ -14,22 +14,22 @@ namespace {
 
 using ByteVec = std::vector<std::uint8_t>;
 
-const ByteVec ReadFour = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x04, 0x00};
+const ByteVec kReadFour = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x04, 0x00};
 // A write frame whose payload (from offset 6) sums to 0x1234, acknowledged by 0x34 0x12.
-const ByteVec WriteFrame1234 = [] {
+const ByteVec kWriteFrame1234 = [] {
     ByteVec frame = {0xFF, 0x21, 0x57, 0x00, 0x00, 0x03};
     frame.insert(frame.end(), 18, 0xFF);
     frame.push_back(0x46);
     frame[3] = static_cast<std::uint8_t>(frame.size() - 1);
     return frame;
 }();
-const ByteVec Ack1234 = {0x34, 0x12};
+const ByteVec kAck1234 = {0x34, 0x12};
 
 // SendCommand reads from 0.08 s after the write (the echo is purged after 0.03 s, then 0.05 s).
-constexpr double ReadStart = 0.03 + 0.05;
+constexpr double kReadStart = 0.03 + 0.05;
 // In standard pacing an answer arriving 0.1 s after the write is seen at the 0.25 s poll, and
 // the read ends once the line has been quiet for 0.03 s and 0.25 s more.
-constexpr double StandardAckEnd = ReadStart + 0.25 + 0.03 + 0.25;
+constexpr double kStandardAckEnd = kReadStart + 0.25 + 0.03 + 0.25;
 
 // The link on a scripted driver with its control lines already up, and transactions in fast
 // pacing that log into a folder of their own.
@@ -47,8 +47,8 @@ struct FastRig : LinkRig {
     // Sends the acknowledged write frame, answered `answerDelay` after the write; the seconds
     // from the call until it returned.
     double acknowledgedExchange() {
-        setFrame(WriteFrame1234);
-        driver.answers.push_back(Ack1234);
+        setFrame(kWriteFrame1234);
+        driver.answers.push_back(kAck1234);
         const double start = clock.now();
         EXPECT_EQ(paced.SendCommand(ExpectedAnswer::Acknowledgement()), 0);
         return clock.now() - start;
@@ -84,24 +84,24 @@ std::vector<ReadCase> ReadCases() {
     const ByteVec secondPart(four.begin() + 3, four.end());
     ByteVec oneTooMany = four;
     oneTooMany.push_back(0x00);
-    ByteVec lineFrame = WriteFrame1234;
+    ByteVec lineFrame = kWriteFrame1234;
     lineFrame[0] = 0x55;
     return {
-        {"acknowledgement", false, WriteFrame1234, false, 2, {{0.10, Ack1234}}, {}, 0, 0, 0.10},
-        {"data answer split across chunks", false, ReadFour, true, 4,
+        {"acknowledgement", false, kWriteFrame1234, false, 2, {{0.10, kAck1234}}, {}, 0, 0, 0.10},
+        {"data answer split across chunks", false, kReadFour, true, 4,
          {{0.10, firstPart}, {0.20, secondPart}}, {}, 0, 4, 0.20},
-        {"late answer", false, WriteFrame1234, false, 2, {{0.70, Ack1234}}, {}, 0, 0, 0.70},
-        {"answer after the time-out", false, WriteFrame1234, false, 2, {{1.30, Ack1234}}, {}, 1, 0,
-         ReadStart + 1.0},
+        {"late answer", false, kWriteFrame1234, false, 2, {{0.70, kAck1234}}, {}, 0, 0, 0.70},
+        {"answer after the time-out", false, kWriteFrame1234, false, 2, {{1.30, kAck1234}}, {}, 1, 0,
+         kReadStart + 1.0},
         // An answer never complete ends as in standard pacing: 0.03 s and 0.25 s of quiet.
-        {"answer one byte too long", false, ReadFour, true, 4, {{0.10, oneTooMany}}, {}, 3, 7,
+        {"answer one byte too long", false, kReadFour, true, 4, {{0.10, oneTooMany}}, {}, 3, 7,
          0.10 + 0.28},
-        {"answer one byte short", false, ReadFour, true, 4, {{0.10, firstPart}}, {}, 3, 3,
+        {"answer one byte short", false, kReadFour, true, 4, {{0.10, firstPart}}, {}, 3, 3,
          0.10 + 0.28},
         // "VT" could be an acknowledgement, but the marker may still be coming.
-        {"marker split after two bytes", false, WriteFrame1234, false, 2,
-         {{0.10, Bytes("VT")}, {0.15, Bytes("5")}}, {Ack1234}, 0, 0, std::nullopt},
-        {"acknowledgement after the cradle's echo", true, lineFrame, false, 2, {{0.15, Ack1234}},
+        {"marker split after two bytes", false, kWriteFrame1234, false, 2,
+         {{0.10, Bytes("VT")}, {0.15, Bytes("5")}}, {kAck1234}, 0, 0, std::nullopt},
+        {"acknowledgement after the cradle's echo", true, lineFrame, false, 2, {{0.15, kAck1234}},
          {}, 0, 0, 0.15},
     };
 }
@@ -133,8 +133,8 @@ TEST(FastPacing, ReadEndsAsSoonAsTheExpectedAnswerIsComplete) {
 
 TEST(FastPacing, MarkerSwitchesTheLeadWithoutFallingBack) {
     FastRig rig;
-    rig.setFrame(WriteFrame1234);
-    rig.driver.answers = {Bytes("VT5"), Ack1234};
+    rig.setFrame(kWriteFrame1234);
+    rig.driver.answers = {Bytes("VT5"), kAck1234};
 
     EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 0);
 
@@ -147,7 +147,7 @@ TEST(FastPacing, MarkerSwitchesTheLeadWithoutFallingBack) {
 
 TEST(FastPacing, TrailingBytesAreEmptiedBeforeTheNextFrame) {
     FastRig rig;
-    rig.setFrame(ReadFour);
+    rig.setFrame(kReadFour);
     const ByteVec four = WithChecksum({1, 2, 3, 4});
     rig.driver.answers = {std::nullopt};
     const double t0 = rig.clock.now();
@@ -174,14 +174,14 @@ TEST(FastPacing, FirstFailureFallsBackToStandardForTheRestOfTheOperation) {
     const FallbackCase cases[] = {
         {"garbled acknowledgement",
          [](FastRig& rig) {
-             rig.setFrame(WriteFrame1234);
+             rig.setFrame(kWriteFrame1234);
              rig.driver.answers.push_back(ByteVec{0x35, 0x12});
              EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 3);
          },
          "SendCommand", "status 3"},
         {"block without an answer",
          [](FastRig& rig) {
-             ByteVec frame = WriteFrame1234;
+             ByteVec frame = kWriteFrame1234;
              frame[0] = 0x55;
              rig.setFrame(frame);
              rig.driver.answers.push_back(std::nullopt);
@@ -210,7 +210,7 @@ TEST(FastPacing, FirstFailureFallsBackToStandardForTheRestOfTheOperation) {
         EXPECT_NE(log.find(c.status), std::string::npos) << log;
 
         // Standard pacing: the answer is seen at the 0.25 s poll and the line must fall quiet.
-        EXPECT_NEAR(rig.acknowledgedExchange(), StandardAckEnd, 0.005);
+        EXPECT_NEAR(rig.acknowledgedExchange(), kStandardAckEnd, 0.005);
         // A second failure in the same operation writes no second entry.
         c.failingExchange(rig);
         EXPECT_EQ(rig.fallbackEntries(), 1);
@@ -225,11 +225,11 @@ TEST(FastPacing, FirstFailureFallsBackToStandardForTheRestOfTheOperation) {
 TEST(FastPacing, StandardPacingNeverFallsBackOrLogs) {
     FastRig rig;
     rig.paced.setPacing(Pacing::Standard);
-    rig.setFrame(WriteFrame1234);
+    rig.setFrame(kWriteFrame1234);
     rig.driver.answers.push_back(std::nullopt);
     EXPECT_EQ(rig.paced.SendCommand(ExpectedAnswer::Acknowledgement()), 1);
     EXPECT_FALSE(rig.folder.exists("ErrLog.txt"));
-    EXPECT_NEAR(rig.acknowledgedExchange(), StandardAckEnd, 0.005);
+    EXPECT_NEAR(rig.acknowledgedExchange(), kStandardAckEnd, 0.005);
 }
 
 }  // namespace

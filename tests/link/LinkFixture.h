@@ -69,20 +69,20 @@ inline std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 // Texts of the link's message boxes.
 namespace linktext {
-inline const std::string NoDevice = "No Caldrix USB Devices Detected!";
-inline const std::string NoDeviceTitle = "No USB Interface Found";
-inline const std::string TooManyTitle = "Too Many USB Interfaces Found";
-inline const std::string TooManyRadio =
+inline const std::string kNoDevice = "No Caldrix USB Devices Detected!";
+inline const std::string kNoDeviceTitle = "No USB Interface Found";
+inline const std::string kTooManyTitle = "Too Many USB Interfaces Found";
+inline const std::string kTooManyRadio =
     "More than 1 VTRX Interfaces detected!   Sorvik supports only 1 connection at a time.   "
     "Unplug one interface!";
-inline const std::string TooManyWired =
+inline const std::string kTooManyWired =
     "More than 1 VANTO Interfaces detected!   Sorvik supports only 1 connection at a time.   "
     "Unplug one interface!";
-inline const std::string DriverCorrupt =
+inline const std::string kDriverCorrupt =
     "Caldrix USB Device Driver is corrupt and requires re-installation!";
-inline const std::string DriverCorruptTitle = "USB Driver Error";
-inline const std::string PortNotResponding =
+inline const std::string kDriverCorruptTitle = "USB Driver Error";
+inline const std::string kPortNotResponding =
     "USB Port is not responding or the Port is in use by another application!  Try unplugging "
     "it for a few seconds and plugging it back in.";
-inline const std::string PortNotRespondingTitle = "USB Port Error";
+inline const std::string kPortNotRespondingTitle = "USB Port Error";
 }  // namespace linktext

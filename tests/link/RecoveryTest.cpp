@@ -2,20 +2,20 @@
 
 namespace {
 
-const std::vector<std::uint8_t> Frame = {0xFF, 0x21, 0x5A, 0x04, 0x00};
+const std::vector<std::uint8_t> kFrame = {0xFF, 0x21, 0x5A, 0x04, 0x00};
 
 TEST_F(LinkFixture, WriteOnAClosedSlotRecoversAndSucceedsOnTheSecondAttempt) {
     ASSERT_TRUE(openPort());
     link.CloseAll();
     link.NoDeviceMsgShown = true;
-    setFrame(Frame);
+    setFrame(kFrame);
 
     EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho()));
 
     // The purge of the first attempt gave up after 2 s; the recovery reopened the device.
     ASSERT_EQ(driver.writes.size(), 1u);
     EXPECT_GT(driver.writes[0].time, 2.0);
-    EXPECT_EQ(driver.writes[0].bytes, Frame);
+    EXPECT_EQ(driver.writes[0].bytes, kFrame);
     EXPECT_TRUE(link.PortOpen[0]);
     EXPECT_FALSE(link.NoDeviceMsgShown);
     EXPECT_TRUE(panel.messages.empty());
@@ -24,7 +24,7 @@ TEST_F(LinkFixture, WriteOnAClosedSlotRecoversAndSucceedsOnTheSecondAttempt) {
 
 TEST_F(LinkFixture, WriteRecoversOnceOnlyThenFails) {
     ASSERT_TRUE(openPort());
-    setFrame(Frame);
+    setFrame(kFrame);
     driver.failCall(DriverCall::Write, 2);
 
     EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho()));
@@ -35,14 +35,14 @@ TEST_F(LinkFixture, WriteRecoversOnceOnlyThenFails) {
 
 TEST_F(LinkFixture, WriteStopsWhenRecoveryFails) {
     ASSERT_TRUE(openPort());
-    setFrame(Frame);
+    setFrame(kFrame);
     driver.failCall(DriverCall::Write, 1);
     driver.devices.clear();
 
     EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho()));
 
     EXPECT_EQ(driver.count(DriverCall::Write), 1);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::NoDevice}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::kNoDevice}));
 }
 
 TEST_F(LinkFixture, RecoveryWithAFailingListingReportsACorruptDriver) {
@@ -53,8 +53,8 @@ TEST_F(LinkFixture, RecoveryWithAFailingListingReportsACorruptDriver) {
     EXPECT_FALSE(link.RecoverInterface());
 
     ASSERT_EQ(panel.messages.size(), 1u);
-    EXPECT_EQ(panel.messages[0].text, linktext::DriverCorrupt);
-    EXPECT_EQ(panel.messages[0].title, linktext::DriverCorruptTitle);
+    EXPECT_EQ(panel.messages[0].text, linktext::kDriverCorrupt);
+    EXPECT_EQ(panel.messages[0].title, linktext::kDriverCorruptTitle);
     EXPECT_EQ(panel.messages[0].icon, MsgIcon::Critical);
     EXPECT_EQ(link.FtStatus, 77);  // the listing's status stays local
 }
@@ -66,7 +66,7 @@ TEST_F(LinkFixture, RecoveryWithoutDevicesClosesEverySlot) {
     EXPECT_FALSE(link.RecoverInterface());
     EXPECT_FALSE(link.RecoverInterface());
 
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::NoDevice}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::kNoDevice}));
     EXPECT_EQ(link.DeviceCount, 0);
     for (bool open : link.PortOpen) EXPECT_FALSE(open);
 }
@@ -90,8 +90,8 @@ TEST_F(LinkFixture, RecoveryThatCannotOpenShowsThePortErrorOnce) {
 
     EXPECT_EQ(driver.count(DriverCall::Open), 2);
     ASSERT_EQ(panel.messages.size(), 1u);
-    EXPECT_EQ(panel.messages[0].text, linktext::PortNotResponding);
-    EXPECT_EQ(panel.messages[0].title, linktext::PortNotRespondingTitle);
+    EXPECT_EQ(panel.messages[0].text, linktext::kPortNotResponding);
+    EXPECT_EQ(panel.messages[0].title, linktext::kPortNotRespondingTitle);
     EXPECT_EQ(panel.messages[0].icon, MsgIcon::Critical);
 }
 
@@ -102,7 +102,7 @@ TEST_F(LinkFixture, RecoveryWithoutAReloadShowsThePortError) {
     EXPECT_FALSE(link.RecoverInterface());
 
     EXPECT_EQ(driver.count(DriverCall::Open), 1);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::PortNotResponding}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{linktext::kPortNotResponding}));
 }
 
 TEST_F(LinkFixture, ReloadTriesTheEightProductIdsInOrder) {

@@ -11,15 +11,15 @@ namespace {
 
 using ByteVec = std::vector<std::uint8_t>;
 
-constexpr double Today = 46188.4166667;  // 15 June 2026, 10:00 as an OLE date
-const ByteVec ReadHeader = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};  // 290 bytes at 0
-const ByteVec ReadMarker = {0xFF, 0x21, 0x52, 0x07, 0x08, 0x02, 0x02, 0x00};
+constexpr double kToday = 46188.4166667;  // 15 June 2026, 10:00 as an OLE date
+const ByteVec kReadHeader = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};  // 290 bytes at 0
+const ByteVec kReadMarker = {0xFF, 0x21, 0x52, 0x07, 0x08, 0x02, 0x02, 0x00};
 
 struct SimRig {
     explicit SimRig(const std::string& scenario)
         : cradle(clock), panel(clock), link(cradle, clock, panel, buffers),
           transactions(link, clock, buffers) {
-        EXPECT_TRUE(LoadScenario(cradle, scenario, Today));
+        EXPECT_TRUE(LoadScenario(cradle, scenario, kToday));
     }
 
     // Sends `frame` through SendCommand expecting `expected` data bytes (or an acknowledgement).
@@ -59,8 +59,8 @@ TEST(SimLink, DiscoveryMessagesOfTheScenarios) {
         const char* scenario;
         std::string text;
     };
-    for (const Case& c : {Case{"no-interface", linktext::NoDevice},
-                          Case{"two-interfaces", linktext::TooManyRadio}}) {
+    for (const Case& c : {Case{"no-interface", linktext::kNoDevice},
+                          Case{"two-interfaces", linktext::kTooManyRadio}}) {
         SCOPED_TRACE(c.scenario);
         SimRig rig(c.scenario);
         EXPECT_FALSE(rig.link.OpenInterface());
@@ -74,7 +74,7 @@ TEST(SimLink, HeaderReadArrivesWholeAndChecked) {
     SimRig rig("healthy");
     ASSERT_TRUE(rig.link.OpenInterface());
 
-    EXPECT_EQ(rig.send(ReadHeader, 290), 0);
+    EXPECT_EQ(rig.send(kReadHeader, 290), 0);
 
     EXPECT_FALSE(rig.transactions.CommFailed);
     EXPECT_EQ(rig.received(), rig.cradle.tracer().header());
@@ -101,12 +101,12 @@ TEST(SimLink, AnswerFaultsGiveTheirStatuses) {
         ASSERT_TRUE(rig.link.OpenInterface());
         c.fault(rig.cradle);
 
-        EXPECT_EQ(rig.send(ReadHeader, 290), c.status);
+        EXPECT_EQ(rig.send(kReadHeader, 290), c.status);
         EXPECT_EQ(rig.buffers.RxLen, c.rxLen);
         EXPECT_TRUE(rig.transactions.CommFailed);
 
         // The caller's single retry then succeeds.
-        EXPECT_EQ(rig.send(ReadHeader, 290), 0);
+        EXPECT_EQ(rig.send(kReadHeader, 290), 0);
         EXPECT_EQ(rig.buffers.RxLen, 290);
     }
 }
@@ -116,22 +116,22 @@ TEST(SimLink, ModeMarkerSwitchesTheLeadOnTheWire) {
     ASSERT_TRUE(rig.link.OpenInterface());
     rig.cradle.clearRecord();
 
-    EXPECT_EQ(rig.send(ReadHeader, 290), 0);
+    EXPECT_EQ(rig.send(kReadHeader, 290), 0);
 
     EXPECT_TRUE(rig.transactions.VT5Mode);
     EXPECT_EQ(rig.received(), rig.cradle.tracer().header());
     const auto& writes = rig.cradle.writes();
     ASSERT_EQ(writes.size(), 3u);
-    EXPECT_EQ(writes[0].bytes, ReadHeader);
+    EXPECT_EQ(writes[0].bytes, kReadHeader);
     EXPECT_EQ(writes[1].bytes, ByteVec{0xFF});
-    ByteVec alternative = ReadHeader;
+    ByteVec alternative = kReadHeader;
     alternative[0] = 0x55;
     EXPECT_EQ(writes[2].bytes, alternative);
     EXPECT_GE(writes[2].time - writes[1].time, 0.02 - 1e-9);
 
     // The next transaction keeps the lead at once.
     rig.cradle.clearRecord();
-    EXPECT_EQ(rig.send(ReadMarker, 2), 0);
+    EXPECT_EQ(rig.send(kReadMarker, 2), 0);
     EXPECT_EQ(rig.received(), Bytes("V5"));
     ASSERT_EQ(rig.cradle.writes().size(), 2u);
     EXPECT_EQ(rig.cradle.writes()[1].bytes[0], 0x55);
@@ -140,11 +140,11 @@ TEST(SimLink, ModeMarkerSwitchesTheLeadOnTheWire) {
 TEST(SimLink, LineTransactionSkipsTheEchoUpToHV) {
     SimRig rig("alt-lead-only");
     ASSERT_TRUE(rig.link.OpenInterface());
-    EXPECT_EQ(rig.send(ReadHeader, 290), 1);  // silent to the normal lead
+    EXPECT_EQ(rig.send(kReadHeader, 290), 1);  // silent to the normal lead
 
     for (bool fastSkip : {true, false}) {
         SCOPED_TRACE(fastSkip ? "fast skip" : "byte by byte");
-        ByteVec frame = ReadHeader;
+        ByteVec frame = kReadHeader;
         frame[0] = 0x55;
         rig.buffers.TxBuf = frame;
         rig.buffers.TxLen = 8;
@@ -234,7 +234,7 @@ TEST(SimLink, EmptyWriteOnAClosedPortRediscoversTheCradle) {
     // Nothing written: the empty frame only empties the queue, and leaves the flag as it was.
     EXPECT_TRUE(rig.cradle.writes().empty());
     EXPECT_TRUE(rig.link.NoDeviceMsgShown);
-    EXPECT_EQ(rig.send(ReadHeader, 290), 0);
+    EXPECT_EQ(rig.send(kReadHeader, 290), 0);
 }
 
 TEST(SimLink, UnpluggedCradleFailsTheWriteWithTheNoDeviceBox) {
@@ -243,15 +243,15 @@ TEST(SimLink, UnpluggedCradleFailsTheWriteWithTheNoDeviceBox) {
     rig.cradle.setPlugged(false);
 
     // The write gives up after its recovery; the read then fails on the dead handle.
-    EXPECT_EQ(rig.send(ReadHeader, 290), 2);
+    EXPECT_EQ(rig.send(kReadHeader, 290), 2);
     EXPECT_EQ(rig.buffers.RxLen, 0);
 
-    EXPECT_EQ(rig.panel.messageTitles(), (std::vector<std::string>{linktext::NoDeviceTitle}));
+    EXPECT_EQ(rig.panel.messageTitles(), (std::vector<std::string>{linktext::kNoDeviceTitle}));
     EXPECT_FALSE(rig.link.PortOpen[0]);
 
     // Plugged in again: the next write recovers and the tracer answers.
     rig.cradle.setPlugged(true);
-    EXPECT_EQ(rig.send(ReadHeader, 290), 0);
+    EXPECT_EQ(rig.send(kReadHeader, 290), 0);
     EXPECT_EQ(rig.panel.messages.size(), 1u);
 }
 

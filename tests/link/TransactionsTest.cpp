@@ -6,7 +6,7 @@ namespace {
 
 using ByteVec = std::vector<std::uint8_t>;
 
-const ByteVec ReadFour = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x04, 0x00};
+const ByteVec kReadFour = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x04, 0x00};
 
 // A write frame whose payload (from offset 6) sums to 0x1234: eighteen 0xFF and 0x46.
 ByteVec WriteSumming1234() {
@@ -56,13 +56,13 @@ std::vector<StatusCase> StatusCases() {
     ByteVec longOne = good;
     longOne.push_back(0);
     return {
-        {"data answer", ReadFour, true, 4, good, 0, 4},
-        {"swapped checksum bytes", ReadFour, true, 4, swapped, 3, 4},
-        {"one byte short", ReadFour, true, 4, shortOne, 3, 5},
-        {"one byte long", ReadFour, true, 4, longOne, 3, 7},
-        {"silence", ReadFour, true, 4, std::nullopt, 1, 0},
-        {"no data expected: 0x00 0x00", ReadFour, true, 0, ByteVec{0, 0}, 0, 0},
-        {"no data expected, wrong sum", ReadFour, true, 0, ByteVec{1, 0}, 3, 0},
+        {"data answer", kReadFour, true, 4, good, 0, 4},
+        {"swapped checksum bytes", kReadFour, true, 4, swapped, 3, 4},
+        {"one byte short", kReadFour, true, 4, shortOne, 3, 5},
+        {"one byte long", kReadFour, true, 4, longOne, 3, 7},
+        {"silence", kReadFour, true, 4, std::nullopt, 1, 0},
+        {"no data expected: 0x00 0x00", kReadFour, true, 0, ByteVec{0, 0}, 0, 0},
+        {"no data expected, wrong sum", kReadFour, true, 0, ByteVec{1, 0}, 3, 0},
         {"acknowledged write", WriteSumming1234(), false, 0, ByteVec{0x34, 0x12}, 0, 0},
         {"acknowledgement swapped", WriteSumming1234(), false, 0, ByteVec{0x12, 0x34}, 3, 0},
         {"six-byte frame acknowledged by zeros", {0xFF, 0x21, 0x62, 0x05, 0x62, 0x62}, false, 0,
@@ -73,7 +73,7 @@ std::vector<StatusCase> StatusCases() {
          ByteVec{0, 0, 0}, 3, 3},
         // A negative expectation cannot hold a checksum: an internal error, not a read
         // before the buffer.
-        {"expected length below zero", ReadFour, true, -1, ByteVec{7}, 2, 1},
+        {"expected length below zero", kReadFour, true, -1, ByteVec{7}, 2, 1},
     };
 }
 
@@ -129,7 +129,7 @@ TEST(SendCommandLineStatus, FollowsTheStatusTable) {
 
 TEST_F(LinkFixture, FailingReadGivesStatusTwoAndNoLength) {
     ASSERT_TRUE(openPort());
-    setFrame(ReadFour);
+    setFrame(kReadFour);
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
     driver.failCall(DriverCall::Read, 1);
 
@@ -140,7 +140,7 @@ TEST_F(LinkFixture, FailingReadGivesStatusTwoAndNoLength) {
 
 TEST_F(LinkFixture, SendCommandRaisesLowLinesFirstAndStopsWhenThatFails) {
     ASSERT_TRUE(openPort());
-    setFrame(ReadFour);
+    setFrame(kReadFour);
     link.PortLines[0].RTS = false;
     driver.failCall(DriverCall::SetDtr, 1);
 
@@ -178,7 +178,7 @@ TEST_F(LinkFixture, SendCommandLineDrivesOnlyDtr) {
 
 TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
     ASSERT_TRUE(openPort());
-    setFrame(ReadFour);
+    setFrame(kReadFour);
     driver.answers.push_back(Bytes("VT5"));
     driver.answers.push_back(WithChecksum({1, 2, 3, 4}));
 
@@ -186,10 +186,10 @@ TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
 
     EXPECT_TRUE(transactions.VT5Mode);
     EXPECT_EQ(buffers.RxLen, 4);
-    ByteVec alternative = ReadFour;
+    ByteVec alternative = kReadFour;
     alternative[0] = 0x55;
     ASSERT_EQ(driver.writes.size(), 3u);
-    EXPECT_EQ(driver.writes[0].bytes, ReadFour);
+    EXPECT_EQ(driver.writes[0].bytes, kReadFour);
     EXPECT_EQ(driver.writes[1].bytes, ByteVec{0xFF});
     EXPECT_EQ(driver.writes[2].bytes, alternative);
     EXPECT_GE(driver.writes[2].time - driver.writes[1].time, 0.02 - 1e-9);
@@ -197,7 +197,7 @@ TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
 
     // Later calls keep the lead; a second marker is just a wrong answer.
     driver.writes.clear();
-    setFrame(ReadFour);
+    setFrame(kReadFour);
     driver.answers.push_back(Bytes("VT5"));
     EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 3);
     EXPECT_EQ(buffers.RxLen, 3);
@@ -208,7 +208,7 @@ TEST_F(LinkFixture, ModeMarkerSwitchesToTheAlternativeLeadAndRepeatsTheFrame) {
 
 TEST_F(LinkFixture, MarkerFollowedBySilenceKeepsTheNewLead) {
     ASSERT_TRUE(openPort());
-    setFrame(ReadFour);
+    setFrame(kReadFour);
     driver.answers.push_back(Bytes("VT5"));
 
     EXPECT_EQ(transactions.SendCommand(ExpectedAnswer::Data(4)), 1);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::vector<std::uint8_t> Frame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
+const std::vector<std::uint8_t> kFrame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
 
 TEST_F(LinkFixture, EmptyFrameOnlyEmptiesTheReceiveQueue) {
     ASSERT_TRUE(openPort());
@@ -21,14 +21,14 @@ TEST_F(LinkFixture, EmptyFrameOnlyEmptiesTheReceiveQueue) {
 
 TEST_F(LinkFixture, LeadByteGoesAloneAndThePausedFrameFollows) {
     ASSERT_TRUE(openPort());
-    setFrame(Frame);
+    setFrame(kFrame);
     link.NoDeviceMsgShown = true;
 
     EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte()));
 
     ASSERT_EQ(driver.writes.size(), 2u);
     EXPECT_EQ(driver.writes[0].bytes, (std::vector<std::uint8_t>{0xFF}));
-    EXPECT_EQ(driver.writes[1].bytes, Frame);
+    EXPECT_EQ(driver.writes[1].bytes, kFrame);
     EXPECT_GE(driver.writes[1].time - driver.writes[0].time, 0.02 - 1e-9);
     EXPECT_LT(driver.writes[1].time - driver.writes[0].time, 0.03);
     EXPECT_FALSE(link.NoDeviceMsgShown);
@@ -36,13 +36,13 @@ TEST_F(LinkFixture, LeadByteGoesAloneAndThePausedFrameFollows) {
 
 TEST_F(LinkFixture, PurgeAfterDropsTheEchoAndWithoutItTheEchoStays) {
     ASSERT_TRUE(openPort());
-    setFrame(Frame);
+    setFrame(kFrame);
     EXPECT_TRUE(link.WriteFrame(0, WriteOptions().purgingEcho()));
     EXPECT_EQ(driver.queued(), 0u);
     EXPECT_GE(clock.now(), 0.03 - 1e-9);
 
     EXPECT_TRUE(link.WriteFrame(0, WriteOptions()));
-    EXPECT_EQ(driver.queued(), Frame.size() + 2);
+    EXPECT_EQ(driver.queued(), kFrame.size() + 2);
 }
 
 TEST_F(LinkFixture, PurgeBeforeEmptiesWhatIsWaiting) {
@@ -50,7 +50,7 @@ TEST_F(LinkFixture, PurgeBeforeEmptiesWhatIsWaiting) {
     driver.echo = false;
     driver.arriveAt(0.0, {9, 9, 9});
     clock.advance(0.001);
-    setFrame(Frame);
+    setFrame(kFrame);
 
     EXPECT_TRUE(link.WriteFrame(0, WriteOptions()));
     EXPECT_EQ(driver.queued(), 0u);
@@ -62,7 +62,7 @@ TEST_F(LinkFixture, QueueThatKeepsRefillingFailsTheAttemptAfterTwoSeconds) {
     driver.queueKeepsRefilling = true;
     driver.arriveAt(0.0, {1});
     clock.advance(0.001);
-    setFrame(Frame);
+    setFrame(kFrame);
 
     EXPECT_FALSE(link.WriteFrame(0, WriteOptions()));
 
@@ -93,7 +93,7 @@ TEST(WriteFrameFailures, EveryFailedStepCountsAsAFailedAttempt) {
         ASSERT_TRUE(rig.openPort());
         rig.driver.arriveAt(0.0, {1});  // something for the purge to empty
         rig.clock.advance(0.001);
-        rig.setFrame(Frame);
+        rig.setFrame(kFrame);
         if (c.failures) rig.driver.failCall(c.failing, c.failures);
         rig.driver.shortWrite = c.shortWrite;
 
@@ -105,7 +105,7 @@ TEST(WriteFrameFailures, EveryFailedStepCountsAsAFailedAttempt) {
 
 TEST_F(LinkFixture, PurgeAfterFailureFailsTheAttempt) {
     ASSERT_TRUE(openPort());
-    setFrame(Frame);
+    setFrame(kFrame);
     driver.failCall(DriverCall::Purge, 2);  // the echo purges of both attempts
     driver.echo = false;
 
@@ -117,7 +117,7 @@ TEST_F(LinkFixture, FrameLengthOutsideTheBufferIsRefused) {
     ASSERT_TRUE(openPort());
     for (std::int32_t length : {-1, 9, 1000}) {
         SCOPED_TRACE(length);
-        buffers.TxBuf = Frame;
+        buffers.TxBuf = kFrame;
         buffers.TxLen = length;
         EXPECT_FALSE(link.WriteFrame(0, WriteOptions().purgingEcho().withLeadByte()));
     }

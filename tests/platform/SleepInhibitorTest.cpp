@@ -15,7 +15,7 @@ namespace {
 class SleepInhibitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PrivateBus::available()) GTEST_SKIP() << PrivateBus::Daemon << " not installed";
+        if (!PrivateBus::available()) GTEST_SKIP() << PrivateBus::kDaemon << " not installed";
         bus_ = std::make_unique<PrivateBus>(folder_);
         ASSERT_TRUE(bus_->running());
         busVariable_ = std::make_unique<ScopedVariable>("DBUS_SYSTEM_BUS_ADDRESS",
@@ -49,7 +49,7 @@ TEST_F(SleepInhibitorTest, HoldsTheLoginManagersSleepLockUntilReleased) {
 
     inhibitor.release();
     EXPECT_FALSE(inhibitor.held());
-    EXPECT_FALSE(manager.lockHeld(FakeLoginManager::PatienceMs));
+    EXPECT_FALSE(manager.lockHeld(FakeLoginManager::kPatienceMs));
 }
 
 TEST_F(SleepInhibitorTest, LetsGoWhenItGoesAway) {
@@ -61,7 +61,7 @@ TEST_F(SleepInhibitorTest, LetsGoWhenItGoesAway) {
         ASSERT_TRUE(inhibitor.acquire("Tracer Utility", "Testing", error)) << error;
         EXPECT_TRUE(manager.lockHeld());
     }
-    EXPECT_FALSE(manager.lockHeld(FakeLoginManager::PatienceMs));
+    EXPECT_FALSE(manager.lockHeld(FakeLoginManager::kPatienceMs));
 }
 
 TEST_F(SleepInhibitorTest, ARefusalOrNoServiceIsReportedAndNothingIsHeld) {

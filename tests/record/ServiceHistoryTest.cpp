@@ -19,7 +19,7 @@ ServiceEntry Entry(const std::string& serial, const std::string& operation,
 
 TEST(ServiceHistoryTest, ReadsEveryRowOrThoseOfOneTracer) {
     TempFolder folder;
-    const ServiceRecord record(folder.path() / ServiceRecord::FileName);
+    const ServiceRecord record(folder.path() / ServiceRecord::kFileName);
     const std::vector<ServiceEntry> written = {
         Entry("VT300123", "Identify", "SUCCESS"),
         Entry("VT500456", "Upgrade", "FAIL"),

@@ -48,7 +48,7 @@ ServiceEntry Upgrade(const std::string& serial) {
 
 class ServiceRecordTest : public ::testing::Test {
 protected:
-    std::filesystem::path path() const { return folder.path() / ServiceRecord::FileName; }
+    std::filesystem::path path() const { return folder.path() / ServiceRecord::kFileName; }
 
     TempFolder folder;
 };
@@ -57,7 +57,7 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
     const ServiceRecord record(path());
     std::string error;
     ASSERT_TRUE(record.append(Upgrade("VT500456"), error)) << error;
-    const std::string first = folder.read(ServiceRecord::FileName);
+    const std::string first = folder.read(ServiceRecord::kFileName);
     EXPECT_EQ(first, std::string(kBom) + kHeader +
                          "2026-06-15T08:00:00Z,bench-3,1.0.1,Upgrade,VT500456,3,R,S,"
                          "\"VT5, rev S.hex\",70912,"
@@ -65,7 +65,7 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
                          "SUCCESS,New Firmware Load Completed Sucessfully!,69.0,3,312.4\r\n");
 
     ASSERT_TRUE(record.append(Upgrade("VT500457"), error)) << error;
-    const std::string second = folder.read(ServiceRecord::FileName);
+    const std::string second = folder.read(ServiceRecord::kFileName);
     ASSERT_GT(second.size(), first.size());
     EXPECT_EQ(second.substr(0, first.size()), first);  // appended, never rewritten
     EXPECT_EQ(second.substr(first.size()), CsvRow({"2026-06-15T08:00:00Z", "bench-3", "1.0.1",
@@ -76,7 +76,7 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
 }
 
 TEST_F(ServiceRecordTest, ARowCutShortByAnEarlierCrashIsEndedFirst) {
-    folder.write(ServiceRecord::FileName, std::string(kBom) + kHeader + "2026-06-15T07:00:00Z,be");
+    folder.write(ServiceRecord::kFileName, std::string(kBom) + kHeader + "2026-06-15T07:00:00Z,be");
     std::string error;
     ASSERT_TRUE(ServiceRecord(path()).append(Upgrade("VT500456"), error)) << error;
     const ServiceHistory history = ReadServiceHistory(path());
@@ -118,7 +118,7 @@ TEST_F(ServiceRecordTest, ARowWaitsWhileAnotherProgramHoldsTheRecord) {
         EXPECT_TRUE(ServiceRecord(path()).append(Upgrade("VT500456"), writerError)) << writerError;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(folder.read(ServiceRecord::FileName), "");  // neither header nor row yet
+    EXPECT_EQ(folder.read(ServiceRecord::kFileName), "");  // neither header nor row yet
     other.close();
     writer.join();
     EXPECT_EQ(ReadServiceHistory(path()).entries, std::vector<ServiceEntry>{Upgrade("VT500456")});
@@ -158,7 +158,7 @@ TEST_F(ServiceRecordTest, ProgramsAppendingTogetherNeverMixTheirRows) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 
-    const std::string text = folder.read(ServiceRecord::FileName);
+    const std::string text = folder.read(ServiceRecord::kFileName);
     EXPECT_EQ(text.rfind(kHeader), 3u);  // one header, after the byte order mark
     const ServiceHistory history = ReadServiceHistory(path());
     ASSERT_TRUE(history.ok);

@@ -13,18 +13,18 @@ TEST(ByteStream, YieldsEchoMarkAndAnswerWithDueTimes) {
     const Bytes frame = {0xFF, 0x21, 'Z', 0x04, 0x00};
     const double t0 = 100.0;  // any clock, e.g. a steady clock's seconds
     stream.write(t0, frame.data(), frame.size());
-    EXPECT_NEAR(stream.nextDueTime(), t0 + SimByteStream::ByteSeconds, 1e-12);
+    EXPECT_NEAR(stream.nextDueTime(), t0 + SimByteStream::kByteSeconds, 1e-12);
 
     const auto due = stream.takeDue(t0 + 1.0);
     ASSERT_EQ(due.size(), 5u + 2u + 2u);
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(due[i].byte, frame[i]);
-        EXPECT_NEAR(due[i].due, t0 + (i + 1) * SimByteStream::ByteSeconds, 1e-9);
+        EXPECT_NEAR(due[i].due, t0 + (i + 1) * SimByteStream::kByteSeconds, 1e-9);
     }
     EXPECT_EQ(due[5].byte, 'H');
     EXPECT_EQ(due[6].byte, 'V');
-    const double frameEnd = t0 + 5 * SimByteStream::ByteSeconds;
-    EXPECT_NEAR(due[7].due, frameEnd + 0.040 + SimByteStream::ByteSeconds, 1e-9);
+    const double frameEnd = t0 + 5 * SimByteStream::kByteSeconds;
+    EXPECT_NEAR(due[7].due, frameEnd + 0.040 + SimByteStream::kByteSeconds, 1e-9);
     EXPECT_EQ(due[7].byte, 0x00);
     EXPECT_EQ(due[8].byte, 0x00);
     // Times never run backwards, and nothing further is on the way.

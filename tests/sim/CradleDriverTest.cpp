@@ -7,7 +7,7 @@ using namespace frames;
 
 namespace {
 
-std::string Description(SimCradle& cradle, std::uint32_t index, FT_STATUS* status = nullptr) {
+std::string kDescription(SimCradle& cradle, std::uint32_t index, FT_STATUS* status = nullptr) {
     char buffer[256];
     std::memset(buffer, 'x', sizeof buffer);
     const FT_STATUS s = cradle.FT_ListDevicesByIndex(index, buffer);
@@ -27,19 +27,19 @@ TEST(CradleDriver, ListsTheScenarioDevices) {
         EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
         EXPECT_EQ(count, c.count);
         FT_STATUS status;
-        Description(rig.cradle, c.count, &status);
+        kDescription(rig.cradle, c.count, &status);
         EXPECT_EQ(status, ft::DEVICE_NOT_FOUND);
         FT_HANDLE h = nullptr;
         EXPECT_EQ(rig.cradle.FT_Open(static_cast<int>(c.count), h), ft::DEVICE_NOT_FOUND);
     }
     SimRig radio("two-interfaces");
     for (std::uint32_t i = 0; i < 2; ++i) {
-        const std::string d = Description(radio.cradle, i);
+        const std::string d = kDescription(radio.cradle, i);
         EXPECT_NE(d.find("CALDRIX"), std::string::npos);
         EXPECT_NE(d.find("VTRX"), std::string::npos);
     }
     SimRig single;
-    EXPECT_EQ(Description(single.cradle, 0).find("CALDRIX"), std::string::npos);
+    EXPECT_EQ(kDescription(single.cradle, 0).find("CALDRIX"), std::string::npos);
 }
 
 TEST(CradleDriver, HandlesAreDistinctAndDieWhenClosed) {
@@ -142,12 +142,12 @@ TEST(CradleDriver, RecordsEveryWriteWithItsTime) {
     rig.clock.advance(0.5);
     rig.write({0xFF});
     rig.clock.advance(0.02);
-    rig.write(Read(0, 2, Alt));
+    rig.write(Read(0, 2, kAlt));
     ASSERT_EQ(rig.cradle.writes().size(), 2u);
     EXPECT_DOUBLE_EQ(rig.cradle.writes()[0].time, 0.5);
     EXPECT_EQ(rig.cradle.writes()[0].bytes, Bytes{0xFF});
     EXPECT_NEAR(rig.cradle.writes()[1].time, 0.52, 1e-6);
-    EXPECT_EQ(rig.cradle.writes()[1].bytes, Read(0, 2, Alt));
+    EXPECT_EQ(rig.cradle.writes()[1].bytes, Read(0, 2, kAlt));
     EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), 2);
 }
 

@@ -25,18 +25,18 @@ TEST(CradleWire, BytesArriveAtTheBaudRate) {
     rig.write(frame);
 
     // Each echoed byte has arrived once it has gone out: byte k after (k + 1) byte times.
-    rig.clock.advance(3 * SimRig::ByteTime + 1e-6);
+    rig.clock.advance(3 * SimRig::kByteTime + 1e-6);
     EXPECT_EQ(rig.queued(), 3u);
-    rig.clock.advance(5 * SimRig::ByteTime);
+    rig.clock.advance(5 * SimRig::kByteTime);
     EXPECT_EQ(rig.queued(), 8u);
     // "HV" follows right after the frame's last byte.
-    rig.clock.advance(2 * SimRig::ByteTime);
+    rig.clock.advance(2 * SimRig::kByteTime);
     EXPECT_EQ(rig.queued(), 10u);
     // The answer starts 40 ms after the end of the frame.
-    const double frameEnd = 8 * SimRig::ByteTime;
+    const double frameEnd = 8 * SimRig::kByteTime;
     rig.clock.advance(frameEnd + 0.040 - rig.clock.now() - 1e-5);
     EXPECT_EQ(rig.queued(), 10u);
-    rig.clock.advance(SimRig::ByteTime + 2e-5);
+    rig.clock.advance(SimRig::kByteTime + 2e-5);
     EXPECT_EQ(rig.queued(), 11u);
     // 4 answer bytes (2 data + checksum) in all.
     rig.clock.advance(1.0);
@@ -66,7 +66,7 @@ TEST(CradleWire, PurgeKeepsBytesStillOnTheWay) {
     SimRig rig;
     rig.open();
     rig.write(Read(0x0000, 10));
-    rig.clock.advance(4 * SimRig::ByteTime + 1e-6);
+    rig.clock.advance(4 * SimRig::kByteTime + 1e-6);
     rig.purge();
     EXPECT_EQ(rig.queued(), 0u);
     // The remaining four echo bytes, "HV" and the 12-byte answer still come.
@@ -97,7 +97,7 @@ TEST(CradleWire, LoneLeadByteIsEchoedButIsNoFrame) {
     rig.open();
     rig.write({0xFF});
     rig.clock.advance(0.02);
-    const Bytes frame = Read(0x0000, 2, Alt);
+    const Bytes frame = Read(0x0000, 2, kAlt);
     rig.write(frame);
     const Bytes all = rig.collect(1.0);
     // One "HV" only, and the tracer answered the 0x55 frame (not the lone 0xFF with "VT5").
@@ -122,7 +122,7 @@ TEST(CradleWire, LaterWriteQueuesBehindBytesStillGoingOut) {
     rig.open();
     rig.write(Bytes(10, 0x00));  // no frame, just bytes
     rig.write(Bytes(10, 0x01));
-    rig.clock.advance(15 * SimRig::ByteTime + 1e-6);
+    rig.clock.advance(15 * SimRig::kByteTime + 1e-6);
     const Bytes got = rig.readAll();
     ASSERT_EQ(got.size(), 15u);
     EXPECT_EQ(got[9], 0x00);

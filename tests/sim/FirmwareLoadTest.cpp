@@ -10,7 +10,7 @@ namespace {
 Bytes Block(std::uint16_t address, std::uint8_t seed) {
     Bytes data(64);
     for (int i = 0; i < 64; ++i) data[i] = static_cast<std::uint8_t>(seed + 7 * i);
-    return Write(address, data, Alt);
+    return Write(address, data, kAlt);
 }
 
 // Sends like the firmware load: lone 0xFF, 0.02 s, the frame; returns what follows "HV".
@@ -47,7 +47,7 @@ TEST(FirmwareLoad, BlocksAreStoredAcknowledgedAndReadBack) {
     EXPECT_EQ(SendLine(rig, b1), Ack(b1));
     EXPECT_EQ(rig.tracer().blocksReceived(), 2);
 
-    const Bytes back = SendLine(rig, Read(0x4000, 128, Alt));
+    const Bytes back = SendLine(rig, Read(0x4000, 128, kAlt));
     const Bytes image = Concat(Bytes(b0.begin() + 6, b0.end()), Bytes(b1.begin() + 6, b1.end()));
     EXPECT_EQ(back, WithSum(image));
     // The header in memory is untouched by the load.
@@ -74,7 +74,7 @@ TEST(FirmwareLoad, EnteringLoadModeErasesTheFirmwareSpace) {
     Loaded rig;
     SendLine(rig, Block(0x4000, 9));
     EXPECT_EQ(rig.transact(LoadMode(0x00)), Bytes({0x00, 0x00}));
-    EXPECT_EQ(SendLine(rig, Read(0x4000, 4, Alt)), WithSum({0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(SendLine(rig, Read(0x4000, 4, kAlt)), WithSum({0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
 TEST(FirmwareLoad, BlockLeftUnacknowledgedThenAccepted) {
@@ -109,7 +109,7 @@ TEST(FirmwareLoad, ChangedReadBackByteStillCarriesAFittingChecksum) {
     const Bytes b0 = Block(0x4000, 1);
     SendLine(rig, b0);
     rig.tracer().corruptReadBack(5);
-    const Bytes back = SendLine(rig, Read(0x4000, 64, Alt));
+    const Bytes back = SendLine(rig, Read(0x4000, 64, kAlt));
     ASSERT_EQ(back.size(), 66u);
     EXPECT_NE(back[5], b0[6 + 5]);
     EXPECT_EQ(back, WithSum(Bytes(back.begin(), back.end() - 2)));

@@ -18,7 +18,7 @@ Bytes ProgramData(std::uint32_t startDelay, std::uint16_t interval) {
     d[4] = (startDelay >> 16) & 0xFF;
     d[5] = interval & 0xFF;
     d[6] = interval >> 8;
-    const double start = SimRig::Today + startDelay / 86400.0;
+    const double start = SimRig::kToday + startDelay / 86400.0;
     std::uint64_t bits;
     std::memcpy(&bits, &start, sizeof bits);
     for (int i = 0; i < 8; ++i) d[8 + i] = (bits >> (8 * i)) & 0xFF;
@@ -34,7 +34,7 @@ double Program(SimRig& rig, std::uint32_t startDelay, std::uint16_t interval) {
     const Bytes ack = rig.transact(Write(0, data), 0.2);
     EXPECT_EQ(ack, Bytes({static_cast<std::uint8_t>(Sum(data) & 0xFF),
                           static_cast<std::uint8_t>(Sum(data) >> 8)}));
-    return written + 30 * SimRig::ByteTime;
+    return written + 30 * SimRig::kByteTime;
 }
 
 std::uint16_t LoggedBytesOverTheWire(SimRig& rig) {

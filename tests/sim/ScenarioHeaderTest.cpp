@@ -50,12 +50,12 @@ TEST(ScenarioHeader, EveryListedScenarioLoadsAndUnknownOnesDoNot) {
         names.insert(s.name);
         VirtualClock clock;
         SimCradle cradle(clock);
-        EXPECT_TRUE(LoadScenario(cradle, s.name, SimRig::Today)) << s.name;
+        EXPECT_TRUE(LoadScenario(cradle, s.name, SimRig::kToday)) << s.name;
     }
     EXPECT_EQ(names.size(), all.size());
     VirtualClock clock;
     SimCradle cradle(clock);
-    EXPECT_FALSE(LoadScenario(cradle, "no-such-tracer", SimRig::Today));
+    EXPECT_FALSE(LoadScenario(cradle, "no-such-tracer", SimRig::kToday));
 }
 
 TEST(ScenarioHeader, FieldsByScenario) {
@@ -71,8 +71,8 @@ TEST(ScenarioHeader, FieldsByScenario) {
     };
     const Case cases[] = {
         {"healthy", Normal, 'P', '1', 1, false, true, "V3"},
-        {"needs-upgrade", Alt, 'R', '1', 1, false, true, "V5"},
-        {"alt-lead-only", Alt, 'Q', '1', 1, false, true, "V3"},
+        {"needs-upgrade", kAlt, 'R', '1', 1, false, true, "V5"},
+        {"alt-lead-only", kAlt, 'Q', '1', 1, false, true, "V3"},
         {"two-channel-temperature", Normal, 'P', '2', 1, false, true, "V3"},
         {"humidity", Normal, 'P', '2', 3, false, true, "V3"},
         {"pressure", Normal, 'P', '2', 4, false, true, "V3"},
@@ -99,7 +99,7 @@ TEST(ScenarioHeader, FieldsByScenario) {
             EXPECT_NEAR(h.single(58), 0.02f, 1e-6);
         }
         // Battery some weeks old, last run before that, both valid dates.
-        EXPECT_NEAR(SimRig::Today - h.date(28), 28.0, 1e-9);
+        EXPECT_NEAR(SimRig::kToday - h.date(28), 28.0, 1e-9);
         EXPECT_LT(h.date(12), h.date(28));
         // Eight printable serial characters, except where the scenario puts a blank in.
         const std::string serial = h.text(36, 8);

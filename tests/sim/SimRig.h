@@ -18,12 +18,12 @@ using Bytes = frames::Bytes;
 // The cradle on a virtual clock with the driver calls made by hand, as the link would make them.
 struct SimRig {
     // 15 June 2026, 10:00 as a date value.
-    static constexpr double Today = 46188.0 + 10.0 / 24.0;
-    static constexpr double ByteTime = 1.0 / 1440.0;
+    static constexpr double kToday = 46188.0 + 10.0 / 24.0;
+    static constexpr double kByteTime = 1.0 / 1440.0;
 
     explicit SimRig(const std::string& scenario = "healthy") : cradle(clock) {
         if (!scenario.empty()) {
-            EXPECT_TRUE(LoadScenario(cradle, scenario, Today));
+            EXPECT_TRUE(LoadScenario(cradle, scenario, kToday));
         }
     }
 

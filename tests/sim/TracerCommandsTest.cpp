@@ -90,7 +90,7 @@ TEST(TracerCommands, BackupCommandNeedsRevisionPOrTheAlternativeLead) {
         bool answered;
     };
     for (const Case& c : {Case{"old-firmware", Normal, false}, Case{"healthy", Normal, true},
-                          Case{"needs-upgrade", Alt, true}}) {
+                          Case{"needs-upgrade", kAlt, true}}) {
         SCOPED_TRACE(c.scenario);
         SimRig rig(c.scenario);
         rig.open();
@@ -99,7 +99,7 @@ TEST(TracerCommands, BackupCommandNeedsRevisionPOrTheAlternativeLead) {
     // The alternative-lead tracer writes its own marker.
     SimRig vt5("needs-upgrade");
     vt5.open();
-    EXPECT_EQ(vt5.transact(Read(0x0208, 2, Alt)), WithSum({'V', '5'}));
+    EXPECT_EQ(vt5.transact(Read(0x0208, 2, kAlt)), WithSum({'V', '5'}));
 }
 
 TEST(TracerCommands, RefusedBackupGetsNoAnswerAndChangesNothing) {
@@ -119,13 +119,13 @@ TEST(TracerCommands, LeadHandlingByTracerKind) {
         enum { Header, Marker, Silent, Vt4 } expect;
     };
     const Case cases[] = {
-        {"healthy", Normal, Case::Header},       {"healthy", Alt, Case::Header},
-        {"needs-upgrade", Normal, Case::Marker}, {"needs-upgrade", Alt, Case::Header},
-        {"alt-lead-only", Normal, Case::Silent}, {"alt-lead-only", Alt, Case::Header},
+        {"healthy", Normal, Case::Header},       {"healthy", kAlt, Case::Header},
+        {"needs-upgrade", Normal, Case::Marker}, {"needs-upgrade", kAlt, Case::Header},
+        {"alt-lead-only", Normal, Case::Silent}, {"alt-lead-only", kAlt, Case::Header},
         {"sibling-vt4", Normal, Case::Vt4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.scenario) + (c.lead == Alt ? " alt" : " normal"));
+        SCOPED_TRACE(std::string(c.scenario) + (c.lead == kAlt ? " alt" : " normal"));
         SimRig rig(c.scenario);
         rig.open();
         const Bytes answer = rig.transact(Read(0x0000, 290, c.lead));
@@ -199,10 +199,10 @@ TEST(TracerCommands, AddressesAtTheTopOfMemoryWrapToTheBottom) {
     auto& memory = rig.tracer().memory();
     memory[0xFFFE] = 0x11;
     memory[0xFFFF] = 0x22;
-    EXPECT_EQ(rig.transact(Read(0xFFFE, 4, Alt)), WithSum({0x11, 0x22, memory[0], memory[1]}));
+    EXPECT_EQ(rig.transact(Read(0xFFFE, 4, kAlt)), WithSum({0x11, 0x22, memory[0], memory[1]}));
 
     const Bytes data = {1, 2, 3, 4};
-    EXPECT_EQ(rig.transact(Write(0xFFFF, data, Alt)), Ack(Sum(data)));
+    EXPECT_EQ(rig.transact(Write(0xFFFF, data, kAlt)), Ack(Sum(data)));
     EXPECT_EQ(Bytes({memory[0xFFFF], memory[0], memory[1], memory[2]}), data);
 
     // A firmware block that runs past 0xFFFF, and its read-back. The block frame takes longer
@@ -210,11 +210,11 @@ TEST(TracerCommands, AddressesAtTheTopOfMemoryWrapToTheBottom) {
     EXPECT_EQ(rig.transact(LoadMode(0x00)), Ack(0));
     Bytes block(64);
     for (int i = 0; i < 64; ++i) block[i] = static_cast<std::uint8_t>(0x80 + i);
-    const Bytes blockFrame = Write(0xFFE0, block, Alt);
+    const Bytes blockFrame = Write(0xFFE0, block, kAlt);
     rig.purge();
     rig.write(blockFrame);
     EXPECT_EQ(rig.collect(1.0), Concat(Concat(blockFrame, {'H', 'V'}), Ack(Sum(block))));
-    EXPECT_EQ(rig.transact(Read(0xFFE0, 64, Alt)), WithSum(block));
+    EXPECT_EQ(rig.transact(Read(0xFFE0, 64, kAlt)), WithSum(block));
     EXPECT_EQ(rig.tracer().firmware()[0x001F], block[63]);
 }
 
@@ -223,8 +223,8 @@ TEST(TracerCommands, UnansweredFramesDoNotUseUpAFaultKnob) {
     rig.open();
     rig.cradle.dropAnswers(1);
     EXPECT_TRUE(rig.transact(Read(0, 2, Normal)).empty());  // silent anyway
-    EXPECT_TRUE(rig.transact(Read(0, 2, Alt)).empty());     // the dropped one
-    EXPECT_EQ(rig.transact(Read(0, 2, Alt)).size(), 4u);
+    EXPECT_TRUE(rig.transact(Read(0, 2, kAlt)).empty());     // the dropped one
+    EXPECT_EQ(rig.transact(Read(0, 2, kAlt)).size(), 4u);
 }
 
 TEST(TracerCommands, ACommandLetterCanBeGivenItsOwnHandling) {

@@ -18,7 +18,7 @@ std::string SerialAnswered(SimRig& rig) {
 TEST(TracerSwap, TheCradleIsEmptyBetweenOneTracerAndTheNext) {
     SimRig rig("healthy");
     rig.open();
-    std::optional<SimTracer> next = ScenarioTracer("humidity", SimRig::Today);
+    std::optional<SimTracer> next = ScenarioTracer("humidity", SimRig::kToday);
     ASSERT_TRUE(next);
     const double now = rig.clock.now();
     rig.cradle.takeTracerOutAt(now + 5.0);
@@ -44,12 +44,12 @@ TEST(TracerSwap, ATracerTakenOutBeforeItAnswersSendsNothing) {
     const Bytes frame = Read(0, 4);
     rig.write(frame);
     // The frame has passed (8 bytes) and the tracer's 40 ms have not: out it comes.
-    rig.cradle.takeTracerOutAt(rig.clock.now() + 8 * SimRig::ByteTime + 0.020);
+    rig.cradle.takeTracerOutAt(rig.clock.now() + 8 * SimRig::kByteTime + 0.020);
     EXPECT_EQ(rig.collect(1.0), Concat(frame, {'H', 'V'}));
 }
 
 TEST(TracerSwap, EveryTracerOfATrayIsAnother) {
-    const auto tray = ScenarioTray({"healthy", "healthy", "humidity", "healthy"}, SimRig::Today);
+    const auto tray = ScenarioTray({"healthy", "healthy", "humidity", "healthy"}, SimRig::kToday);
     ASSERT_TRUE(tray);
     std::vector<std::string> serials;
     for (const SimTracer& t : *tray) serials.push_back(SimSerialNumber(t));
@@ -59,22 +59,22 @@ TEST(TracerSwap, EveryTracerOfATrayIsAnother) {
     ASSERT_TRUE(second.hasBackup());
     EXPECT_EQ(std::string(second.backup()->begin() + 36, second.backup()->begin() + 44), "VT300124");
 
-    EXPECT_FALSE(ScenarioTray({"healthy", "empty-cradle"}, SimRig::Today));
-    EXPECT_FALSE(ScenarioTray({"no-such-scenario"}, SimRig::Today));
+    EXPECT_FALSE(ScenarioTray({"healthy", "empty-cradle"}, SimRig::kToday));
+    EXPECT_FALSE(ScenarioTray({"no-such-scenario"}, SimRig::kToday));
 }
 
 TEST(TracerSwap, TheTechnicianSwapsAMomentAfterEachResult) {
     SimRig rig("healthy");
     rig.open();
-    SimTechnician technician(rig.cradle, *ScenarioTray({"humidity"}, SimRig::Today));
+    SimTechnician technician(rig.cradle, *ScenarioTray({"humidity"}, SimRig::kToday));
     EXPECT_TRUE(technician.resultSeen(rig.clock.now()));
     EXPECT_EQ(technician.left(), 0u);
 
-    rig.clock.advance(SimTechnician::TakeOutAfter - 0.1);
+    rig.clock.advance(SimTechnician::kTakeOutAfter - 0.1);
     EXPECT_TRUE(rig.cradle.tracerPresent());
     rig.clock.advance(0.2);
     EXPECT_FALSE(rig.cradle.tracerPresent());
-    rig.clock.advance(SimTechnician::PutInAfter);
+    rig.clock.advance(SimTechnician::kPutInAfter);
     EXPECT_EQ(SerialAnswered(rig), "VT330301");
 
     // The tray is empty: the last tracer comes out and the cradle stays empty.

@@ -18,10 +18,10 @@ inline ButtonStates ReadButtonStates(const std::function<bool(Button)>& isEnable
 }
 
 // Connected and idle: Exit, Test Tracer and Identify Tracer.
-inline const ButtonStates ConnectedIdle{
+inline const ButtonStates kConnectedIdle{
     {Button::IdentifyTracer, true}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
     {Button::TestTracer, true},     {Button::RefreshUSB, false},      {Button::Exit, true}};
 // Not connected: only Refresh USB.
-inline const ButtonStates NotConnected{
+inline const ButtonStates kNotConnected{
     {Button::IdentifyTracer, false}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
     {Button::TestTracer, false},     {Button::RefreshUSB, true},       {Button::Exit, false}};

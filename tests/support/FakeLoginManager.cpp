@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-bool PrivateBus::available() { return ::access(Daemon, X_OK) == 0; }
+bool PrivateBus::available() { return ::access(kDaemon, X_OK) == 0; }
 
 PrivateBus::PrivateBus(const TempFolder& folder) {
     address_ = "unix:path=" + (folder.path() / "bus").string();
@@ -36,7 +36,7 @@ PrivateBus::PrivateBus(const TempFolder& folder) {
         if (notes >= 0) ::dup2(notes, STDERR_FILENO);
         const std::string configArg = "--config-file=" + config.string();
         const std::string printArg = "--print-address=" + std::to_string(ready[1]);
-        ::execl(Daemon, Daemon, configArg.c_str(), printArg.c_str(), "--nofork",
+        ::execl(kDaemon, kDaemon, configArg.c_str(), printArg.c_str(), "--nofork",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -18,7 +18,7 @@ struct DBusMessage;
 // ended with the object. The daemon's notes go to a file in that folder.
 class PrivateBus {
 public:
-    static constexpr const char* Daemon = "/usr/bin/dbus-daemon";
+    static constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
     static bool available();
 
     explicit PrivateBus(const TempFolder& folder);
@@ -44,7 +44,7 @@ public:
     };
     // How long a hold may take to be seen as ended: the bus daemon lets go of its own copy of
     // the descriptor a moment after passing it on.
-    static constexpr int PatienceMs = 5000;
+    static constexpr int kPatienceMs = 5000;
 
     FakeLoginManager(const std::string& address, bool refuse);
     ~FakeLoginManager();

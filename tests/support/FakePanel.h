@@ -98,7 +98,7 @@ private:
     VirtualClock& clock_;
     std::map<TextBox, std::string> texts_;
     std::map<Button, bool> enabled_;
-    Rgb colour_ = colours::White;
+    Rgb colour_ = colours::kWhite;
     CountingSource timerSource_;
     PanelTimer timer_{timerSource_};
 };

@@ -14,7 +14,7 @@ struct HeaderBytes {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(290, 0);
 
     HeaderBytes() {
-        put(header_offsets::Revision, 'P');
+        put(header_offsets::kRevision, 'P');
         text(header_offsets::Label, "LABEL001");
         text(header_offsets::SerialNumber, "AB123456");
         put(header_offsets::ChannelCount, '1');

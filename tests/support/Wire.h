@@ -13,7 +13,7 @@ namespace frames {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t Normal = 0xFF;
-constexpr std::uint8_t Alt = 0x55;
+constexpr std::uint8_t kAlt = 0x55;
 
 inline Bytes Frame(std::uint8_t lead, char letter, std::uint16_t address, const Bytes& payload) {
     Bytes f;
@@ -39,10 +39,10 @@ inline Bytes Backup(char what, std::uint8_t lead = Normal) {
 }
 // The load-mode frame: its count says 5 although 7 bytes are sent.
 inline Bytes LoadMode(std::uint8_t parameter) {
-    return {Alt, 0x21, 'Q', 0x05, parameter, 0x00, 0x00};
+    return {kAlt, 0x21, 'Q', 0x05, parameter, 0x00, 0x00};
 }
 inline Bytes Reboot(std::uint16_t blocks) {
-    return {Alt, 0x21, 'Z', 0x0A, 'N', 'E', 'W', 'F', 'W', static_cast<std::uint8_t>(blocks & 0xFF),
+    return {kAlt, 0x21, 'Z', 0x0A, 'N', 'E', 'W', 'F', 'W', static_cast<std::uint8_t>(blocks & 0xFF),
             static_cast<std::uint8_t>(blocks >> 8)};
 }
 inline std::uint16_t Sum(const Bytes& b, std::size_t from = 0, std::size_t to = SIZE_MAX) {

@@ -29,7 +29,7 @@ struct CycleRig : SimStation {
           cycle(station, pause < 0 ? std::function<double()>()
                                    : std::function<double()>([pause] { return pause; })) {
         station.link.OpenInterface();
-        station.header.TracerType = TracerTypeVANTO;
+        station.header.TracerType = kTracerTypeVANTO;
     }
 
     // Lets the timer run until it stops (or `maxSeconds` pass).
@@ -47,7 +47,7 @@ struct CycleRig : SimStation {
     // Lets ticks run until TestStep has moved past `step` (or the timer stopped).
     void runThroughStep(std::int16_t step, double maxSeconds = 40.0) {
         const double end = clock.now() + maxSeconds;
-        while (panel.timerEnabled() && window().TestStep <= step && clock.now() < end) {
+        while (panel.timerEnabled() && operatorState().TestStep <= step && clock.now() < end) {
             clock.advance(0.05);
         }
     }
@@ -81,7 +81,7 @@ struct CycleRig : SimStation {
     // The text of the error log, empty when there is none.
     std::string errorLog() const;
 
-    OperatorState& window() { return station.window; }
+    OperatorState& operatorState() { return station.operatorState; }
     TracerInfo& info() { return station.header.Info; }
     SimTracer& tracer() { return cradle.tracer(); }
     std::string status() const { return panel.text(TextBox::Status); }

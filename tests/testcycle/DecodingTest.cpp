@@ -29,7 +29,7 @@ void SetChannel(TracerHeader& h, int ch, std::int16_t sensorCode, std::int16_t t
 // A header with the raw counts of a download: the arrays sized as the download sizes them.
 TracerHeader WithRaw(const std::vector<float>& raw0, const std::vector<float>& raw1 = {}) {
     TracerHeader h;
-    h.TracerType = TracerTypeVANTO;
+    h.TracerType = kTracerTypeVANTO;
     h.Info.ReadingCount = static_cast<std::int32_t>(raw0.size());
     h.Info.ChannelCount = raw1.empty() ? 1 : 2;
     h.RawReadings0 = raw0;

@@ -16,8 +16,8 @@ struct DownloadRig : CycleRig {
         auto& memory = tracer().memory();
         for (std::size_t k = 0; k < 2 * 400; ++k) {
             const std::uint16_t word = static_cast<std::uint16_t>(1000 + k);
-            memory[SimTracer::LogAddress + 2 * k] = static_cast<std::uint8_t>(word & 0xFF);
-            memory[SimTracer::LogAddress + 2 * k + 1] = static_cast<std::uint8_t>(word >> 8);
+            memory[SimTracer::kLogAddress + 2 * k] = static_cast<std::uint8_t>(word & 0xFF);
+            memory[SimTracer::kLogAddress + 2 * k + 1] = static_cast<std::uint8_t>(word >> 8);
         }
         info().ReadingCount = readings;
         info().ChannelCount = channels;

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string Looking = "Looking for Tracer to Test...";
+const std::string kLooking = "Looking for Tracer to Test...";
 
 // The buttons after EnableButtons(True) (the others as they were) and the focus on Test Tracer.
 void ExpectIdleButtons(const CycleRig& rig) {
@@ -22,21 +22,21 @@ void ExpectIdleButtons(const CycleRig& rig) {
 
 void ExpectFail(const CycleRig& rig, std::int16_t step) {
     EXPECT_EQ(rig.result(), "FAIL");
-    EXPECT_EQ(rig.panel.resultColour(), colours::Red);
+    EXPECT_EQ(rig.panel.resultColour(), colours::kRed);
     EXPECT_FALSE(rig.panel.timerEnabled());
     ExpectIdleButtons(rig);
     EXPECT_EQ(rig.panel.focus, Button::TestTracer);
-    EXPECT_EQ(rig.station.window.TestStep, step);
-    EXPECT_FALSE(rig.station.window.TestPassed);
+    EXPECT_EQ(rig.station.operatorState.TestStep, step);
+    EXPECT_FALSE(rig.station.operatorState.TestPassed);
 }
 
 TEST(Sequencer, StartArmsTheTimerAndClearsTheBoxes) {
     CycleRig rig;
     const TextBox boxes[] = {TextBox::SN, TextBox::Status, TextBox::Result};
     for (TextBox box : boxes) rig.panel.setText(box, "old");
-    rig.window().TestStep = 7;
-    rig.window().TestPassed = true;
-    rig.window().ErrLine = 9;
+    rig.operatorState().TestStep = 7;
+    rig.operatorState().TestPassed = true;
+    rig.operatorState().ErrLine = 9;
     rig.station.transactions.VT5Mode = true;
     rig.station.link.NoDeviceMsgShown = true;
     rig.panel.setEnabled(Button::UpgradeFirmware, true);
@@ -44,9 +44,9 @@ TEST(Sequencer, StartArmsTheTimerAndClearsTheBoxes) {
 
     rig.cycle.StartClick();
 
-    EXPECT_EQ(rig.window().TestStep, 1);
-    EXPECT_FALSE(rig.window().TestPassed);
-    EXPECT_EQ(rig.window().ErrLine, 0);
+    EXPECT_EQ(rig.operatorState().TestStep, 1);
+    EXPECT_FALSE(rig.operatorState().TestPassed);
+    EXPECT_EQ(rig.operatorState().ErrLine, 0);
     EXPECT_FALSE(rig.station.transactions.VT5Mode);
     EXPECT_FALSE(rig.station.link.NoDeviceMsgShown);
     EXPECT_TRUE(rig.panel.timerEnabled());
@@ -110,7 +110,7 @@ TEST(Sequencer, CountdownCaptions) {
     EXPECT_EQ(rig.panel.textHistory[TextBox::SN], captions);
     const auto& statuses = rig.panel.textHistory[TextBox::Status];
     EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                        Looking + "\r\nProgramming Tracer VT300123...\r\nAcquiring Data..."),
+                        kLooking + "\r\nProgramming Tracer VT300123...\r\nAcquiring Data..."),
               statuses.end());
 }
 
@@ -121,8 +121,8 @@ TEST(Sequencer, ErrLineAfterEachStep) {
     for (std::int16_t step = 1; step <= 10; ++step) {
         SCOPED_TRACE(step);
         rig.runThroughStep(step);
-        EXPECT_EQ(rig.window().TestStep, step + 1);
-        EXPECT_EQ(rig.window().ErrLine, expected[step - 1]);
+        EXPECT_EQ(rig.operatorState().TestStep, step + 1);
+        EXPECT_EQ(rig.operatorState().ErrLine, expected[step - 1]);
     }
 }
 
@@ -130,7 +130,7 @@ TEST(Sequencer, ProgrammingFailingTwice) {
     CycleRig rig;
     rig.silenceFrames(frames::IsProgramFrame, 4);
     rig.runCycle();
-    EXPECT_EQ(rig.status(), Looking +
+    EXPECT_EQ(rig.status(), kLooking +
                                 "\r\nProgramming Tracer VT300123..."
                                 "\r\nNo Response to Load Program Parameters Command."
                                 "\r\nAborting Test.");
@@ -164,15 +164,15 @@ TEST(Sequencer, CorruptHeader) {
         const char* result;
     };
     const Case cases[] = {
-        {"answered No", "corrupt-header-backup", MsgAnswer::No, false, Looking, 0, "FAIL"},
+        {"answered No", "corrupt-header-backup", MsgAnswer::No, false, kLooking, 0, "FAIL"},
         {"restored", "corrupt-header-backup", MsgAnswer::Yes, false,
-         "Memory Backup Restore Executed\r\nVerify Tracer Calibration!\r\n" + Looking, 1, "PASS"},
+         "Memory Backup Restore Executed\r\nVerify Tracer Calibration!\r\n" + kLooking, 1, "PASS"},
         {"no backup", "corrupt-header-no-backup", MsgAnswer::Yes, false,
          "Memory Backup Restore FAIL!\r\nTracer has no backup or is to old. Contact the "
-         "Factory\r\n" + Looking,
+         "Factory\r\n" + kLooking,
          0, "FAIL"},
         {"restore not acknowledged", "corrupt-header-backup", MsgAnswer::Yes, true,
-         "Memory Backup Restore FAIL!\r\nTry again or Contact the Factory\r\n" + Looking, 1,
+         "Memory Backup Restore FAIL!\r\nTry again or Contact the Factory\r\n" + kLooking, 1,
          "FAIL"},
     };
     for (const Case& c : cases) {
@@ -262,15 +262,15 @@ TEST(Sequencer, BatteryInquiry) {
         std::string step1Status;
     };
     const Case cases[] = {
-        {"no reset reported", "healthy", false, MsgAnswer::Yes, 0, false, 0, Looking},
-        {"answered No", "reset", false, MsgAnswer::No, 0, true, 0, Looking},
+        {"no reset reported", "healthy", false, MsgAnswer::Yes, 0, false, 0, kLooking},
+        {"answered No", "reset", false, MsgAnswer::No, 0, true, 0, kLooking},
         {"answered Yes", "reset", false, MsgAnswer::Yes, 0, true, 1, "Battery Reset Success."},
-        {"right after a firmware load", "reset", true, MsgAnswer::Yes, 0, false, 0, Looking},
+        {"right after a firmware load", "reset", true, MsgAnswer::Yes, 0, false, 0, kLooking},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CycleRig rig(c.scenario);
-        rig.window().FirmwareLoaded = c.firmwareLoaded;
+        rig.operatorState().FirmwareLoaded = c.firmwareLoaded;
         rig.panel.answers = {c.answer};
 
         rig.runCycle();
@@ -285,7 +285,7 @@ TEST(Sequencer, BatteryInquiry) {
         }
         const auto dates = rig.frames([](const Bytes& b) { return frames::IsWriteTo(b, 28); });
         EXPECT_EQ(dates.size(), c.dateWrites);
-        EXPECT_FALSE(rig.window().FirmwareLoaded);
+        EXPECT_FALSE(rig.operatorState().FirmwareLoaded);
         EXPECT_EQ(rig.statusAfterStep1(), c.step1Status);
         EXPECT_EQ(rig.result(), "PASS");
     }
@@ -298,12 +298,12 @@ TEST(Sequencer, BatteryResetFailingEndsWithoutResult) {
 
     rig.runCycle();
 
-    EXPECT_EQ(rig.status(), Looking + "\r\nBattery Reset Comm Fail; Aborting Test.");
+    EXPECT_EQ(rig.status(), kLooking + "\r\nBattery Reset Comm Fail; Aborting Test.");
     EXPECT_FALSE(rig.panel.timerEnabled());
     ExpectIdleButtons(rig);
     EXPECT_EQ(rig.result(), "");
-    EXPECT_EQ(rig.panel.resultColour(), colours::White);
-    EXPECT_EQ(rig.window().TestStep, 1);
+    EXPECT_EQ(rig.panel.resultColour(), colours::kWhite);
+    EXPECT_EQ(rig.operatorState().TestStep, 1);
     EXPECT_EQ(rig.caption(), "");
     EXPECT_TRUE(rig.frames(frames::IsProgramFrame).empty());
 }
@@ -315,15 +315,15 @@ TEST(Sequencer, StepOutsideTheCycleStopsTheTimer) {
         rig.panel.enableAll(false);
         rig.panel.setTimerEnabled(true);
         rig.panel.setTimerInterval(1000);
-        rig.window().TestStep = step;
-        rig.window().ErrLine = 9;
+        rig.operatorState().TestStep = step;
+        rig.operatorState().ErrLine = 9;
         rig.cycle.Tick();
         EXPECT_EQ(rig.panel.timerInterval(), 1050) << "every tick sets the interval";
-        EXPECT_EQ(rig.window().ErrLine, 0) << "every tick starts at line 0";
+        EXPECT_EQ(rig.operatorState().ErrLine, 0) << "every tick starts at line 0";
         EXPECT_FALSE(rig.panel.timerEnabled());
         ExpectIdleButtons(rig);
         EXPECT_EQ(rig.panel.focus, Button::TestTracer);
-        EXPECT_EQ(rig.window().TestStep, step + 1);
+        EXPECT_EQ(rig.operatorState().TestStep, step + 1);
         EXPECT_TRUE(rig.cradle.writes().empty());
     }
 }
@@ -332,10 +332,10 @@ TEST(Sequencer, FailureHandlerReplacesTheStatusAndLogs) {
     // The step counter cannot pass 32767: its increment fails.
     CycleRig rig;
     rig.panel.setTimerEnabled(true);
-    rig.window().TestStep = 32767;
+    rig.operatorState().TestStep = 32767;
     rig.cycle.Tick();
     EXPECT_EQ(rig.status(), "Unhandled Error in Test Routine\r\nOverflow");
-    EXPECT_EQ(rig.window().TestStep, 0);
+    EXPECT_EQ(rig.operatorState().TestStep, 0);
     EXPECT_FALSE(rig.panel.timerEnabled());
     ExpectIdleButtons(rig);
     const std::string log = rig.errorLog();
@@ -363,9 +363,9 @@ TEST(Sequencer, AfterAFailureTheTickGoesOnWithTheNextAction) {
               "Acquired Readings:\r\n21.00°C\r\n\r\n"
               "Battery Remaining: 72.0 %\r\nFirmware Revision: P\r\n");
     EXPECT_EQ(rig.result(), "PASS");
-    EXPECT_TRUE(rig.window().TestPassed);
-    EXPECT_EQ(rig.window().ErrLine, 11);
-    EXPECT_EQ(rig.window().TestStep, 1) << "0 from the handler, then the tick's increment";
+    EXPECT_TRUE(rig.operatorState().TestPassed);
+    EXPECT_EQ(rig.operatorState().ErrLine, 11);
+    EXPECT_EQ(rig.operatorState().TestStep, 1) << "0 from the handler, then the tick's increment";
     EXPECT_NE(rig.errorLog().find("Sub = tmrTest\tLine = 0"), std::string::npos);
 }
 
@@ -388,7 +388,7 @@ TEST(Sequencer, EventsDuringAWaitStartNoSecondTick) {
 
     EXPECT_GT(extraTicks, 10);
     EXPECT_GT(rig.panel.ticks, 1) << "the timer fired during the waits";
-    EXPECT_EQ(rig.window().TestStep, 2);
+    EXPECT_EQ(rig.operatorState().TestStep, 2);
     EXPECT_EQ(rig.panel.messages.size(), 1u);
     EXPECT_EQ(rig.frames(frames::IsHeaderRead).size(), 1u);
     EXPECT_EQ(rig.framesWithLetter('b').size(), 1u);
@@ -411,7 +411,7 @@ TEST(Sequencer, AClickDuringThePassPauseStartsTheNextCycleAfterTheTick) {
             if (clicked || rig.result() != "PASS") return;
             if (!rig.panel.isEnabled(Button::TestTracer)) return;
             clicked = true;
-            stepAtClick = rig.window().TestStep;
+            stepAtClick = rig.operatorState().TestStep;
             rig.cycle.StartClick();
         });
     }
@@ -420,14 +420,14 @@ TEST(Sequencer, AClickDuringThePassPauseStartsTheNextCycleAfterTheTick) {
 
     ASSERT_TRUE(clicked);
     EXPECT_EQ(stepAtClick, 10) << "the click came during step 10";
-    EXPECT_EQ(rig.window().TestStep, 1);
-    EXPECT_FALSE(rig.window().TestPassed);
+    EXPECT_EQ(rig.operatorState().TestStep, 1);
+    EXPECT_FALSE(rig.operatorState().TestPassed);
     EXPECT_TRUE(rig.panel.timerEnabled());
     EXPECT_EQ(rig.result(), "");
 
     rig.runUntilStopped();
     EXPECT_EQ(rig.result(), "PASS");
-    EXPECT_EQ(rig.window().TestStep, 11);
+    EXPECT_EQ(rig.operatorState().TestStep, 11);
     EXPECT_EQ(rig.frames(frames::IsProgramFrame).size(), 2u);
 }
 
@@ -447,7 +447,7 @@ TEST(Sequencer, CycleEndedHandler) {
         rig.cycle.StartClick();
         rig.cycle.setCycleEndedHandler([&](bool passed) {
             ends.push_back(passed);
-            steps.push_back(rig.window().TestStep);
+            steps.push_back(rig.operatorState().TestStep);
         });
         rig.runUntilStopped();
         rig.runCycle();
@@ -495,16 +495,16 @@ TEST(Sequencer, AFailingStartIsLoggedAndEndsTheHandler) {
     FailingPanel panel(clock);
     Station station(clock, panel, localTime, cradle, folder.path());
     TestCycle cycle(station, [] { return 0.0; });
-    station.window.TestPassed = true;
+    station.operatorState.TestPassed = true;
     panel.setText(TextBox::Result, "PASS");
     panel.failing = true;
 
     cycle.StartClick();
 
-    EXPECT_EQ(station.window.TestStep, 1);
+    EXPECT_EQ(station.operatorState.TestStep, 1);
     EXPECT_TRUE(panel.timerEnabled());
     EXPECT_EQ(panel.text(TextBox::Result), "PASS") << "the rest of the handler is skipped";
-    EXPECT_TRUE(station.window.TestPassed);
+    EXPECT_TRUE(station.operatorState.TestPassed);
     std::ifstream file(station.log.path(), std::ios::binary);
     std::stringstream log;
     log << file.rdbuf();
@@ -515,7 +515,7 @@ TEST(Sequencer, AFailingStartIsLoggedAndEndsTheHandler) {
     cycle.Tick();
     EXPECT_FALSE(cycle.tickRunning());
     EXPECT_FALSE(panel.timerEnabled());
-    EXPECT_EQ(station.window.TestStep, 1) << "0 from the handler, then the tick's increment";
+    EXPECT_EQ(station.operatorState.TestStep, 1) << "0 from the handler, then the tick's increment";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string ReadingLine = "\r\nReading Tracer VT300123...";
+const std::string kReadingLine = "\r\nReading Tracer VT300123...";
 
 std::string Rows(const std::vector<std::string>& rows) {
     std::string text;
@@ -21,27 +21,27 @@ std::string Rows(const std::vector<std::string>& rows) {
 
 void ExpectPass(CycleRig& rig) {
     EXPECT_EQ(rig.result(), "PASS");
-    EXPECT_EQ(rig.panel.resultColour(), colours::Green);
+    EXPECT_EQ(rig.panel.resultColour(), colours::kGreen);
     EXPECT_FALSE(rig.panel.timerEnabled());
     EXPECT_TRUE(rig.panel.isEnabled(Button::TestTracer));
     EXPECT_TRUE(rig.panel.isEnabled(Button::IdentifyTracer));
     EXPECT_TRUE(rig.panel.isEnabled(Button::Exit));
     EXPECT_EQ(rig.panel.focus, Button::TestTracer);
-    EXPECT_EQ(rig.window().TestStep, 11);
-    EXPECT_TRUE(rig.window().TestPassed);
-    EXPECT_EQ(rig.window().ErrLine, 11);
-    EXPECT_EQ(rig.window().ReadResult, 0);
+    EXPECT_EQ(rig.operatorState().TestStep, 11);
+    EXPECT_TRUE(rig.operatorState().TestPassed);
+    EXPECT_EQ(rig.operatorState().ErrLine, 11);
+    EXPECT_EQ(rig.operatorState().ReadResult, 0);
     EXPECT_FALSE(rig.panel.busy);
 }
 
 void ExpectFail(CycleRig& rig) {
     EXPECT_EQ(rig.result(), "FAIL");
-    EXPECT_EQ(rig.panel.resultColour(), colours::Red);
+    EXPECT_EQ(rig.panel.resultColour(), colours::kRed);
     EXPECT_FALSE(rig.panel.timerEnabled());
     EXPECT_TRUE(rig.panel.isEnabled(Button::TestTracer));
     EXPECT_EQ(rig.panel.focus, Button::TestTracer);
-    EXPECT_EQ(rig.window().TestStep, 10);
-    EXPECT_FALSE(rig.window().TestPassed);
+    EXPECT_EQ(rig.operatorState().TestStep, 10);
+    EXPECT_FALSE(rig.operatorState().TestPassed);
     EXPECT_FALSE(rig.panel.busy);
 }
 
@@ -98,11 +98,11 @@ void SetLog(CycleRig& rig, int count) {
     t.setLoggingEnabled(false);
     auto& m = t.memory();
     for (int i = 0; i < count; ++i) {
-        m[SimTracer::LogAddress + 2 * i] = 25000 & 0xFF;
-        m[SimTracer::LogAddress + 2 * i + 1] = 25000 >> 8;
+        m[SimTracer::kLogAddress + 2 * i] = 25000 & 0xFF;
+        m[SimTracer::kLogAddress + 2 * i + 1] = 25000 >> 8;
     }
-    m[SimTracer::LoggedBytesOffset] = static_cast<std::uint8_t>(2 * count);
-    m[SimTracer::LoggedBytesOffset + 1] = 0;
+    m[SimTracer::kLoggedBytesOffset] = static_cast<std::uint8_t>(2 * count);
+    m[SimTracer::kLoggedBytesOffset + 1] = 0;
 }
 
 TEST(Verdict, BetweenOneAndFifteenReadings) {
@@ -122,7 +122,7 @@ TEST(Verdict, BetweenOneAndFifteenReadings) {
             ExpectFail(rig);
             EXPECT_EQ(rig.info().ReadingCount, 0) << "16 or more count as no data";
             const std::string reason = "\r\nNo Data Logged by Tracer.\r\nAborting Test.";
-            EXPECT_NE(rig.status().find(ReadingLine + reason), std::string::npos);
+            EXPECT_NE(rig.status().find(kReadingLine + reason), std::string::npos);
         } else {
             ExpectPass(rig);
             EXPECT_EQ(rig.info().ReadingCount, static_cast<std::int32_t>(c.rows));
@@ -169,10 +169,10 @@ TEST(Verdict, FailReasons) {
         rig.runUntilStopped();
 
         ExpectFail(rig);
-        EXPECT_EQ(rig.window().ReadResult, c.readResult);
+        EXPECT_EQ(rig.operatorState().ReadResult, c.readResult);
         const std::string serial = rig.info().SerialNumber;
         const std::string ending =
-            ReadingLine + (c.reason.empty() ? "" : "\r\n" + c.reason + "\r\nAborting Test.");
+            kReadingLine + (c.reason.empty() ? "" : "\r\n" + c.reason + "\r\nAborting Test.");
         const std::string status = rig.status();
         ASSERT_GE(status.size(), ending.size());
         EXPECT_EQ(status.substr(status.size() - ending.size()), ending);

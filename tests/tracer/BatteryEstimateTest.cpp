@@ -14,7 +14,7 @@ double At(int day, int hour, int minute, int second = 0) {
     return OleDate::fromParts({2026, 6, day, hour, minute, second});
 }
 
-constexpr float Erased = -50000.0f;
+constexpr float kErased = -50000.0f;
 
 // Hours are counted as hour boundaries between the battery date and now, at least one. A drain
 // figure of 0.048 per hour takes 0.1 % an hour from the default capacity of 48.
@@ -68,7 +68,7 @@ TEST(BatteryEstimate, TracersOwnDrainFigureOnlyInsideItsRange) {
         {0.0601f, viaSetting},
         {0.0f, viaSetting},
         {-0.03f, viaSetting},
-        {Erased, viaSetting},
+        {kErased, viaSetting},
         {std::numeric_limits<float>::quiet_NaN(), viaSetting},
         {std::numeric_limits<float>::infinity(), viaSetting},
     };
@@ -100,7 +100,7 @@ TEST(BatteryEstimate, WakeUpsDrainMoreOnThePressureVariant) {
         SimStation s("");
         s.station.header.TracerVariant = c.variant;
         s.station.header.Info.BatteryDate = At(15, 10, 0);
-        s.station.header.Info.DrainRate = Erased;
+        s.station.header.Info.DrainRate = kErased;
         s.station.header.Info.WakeCount = c.wakes;
         EXPECT_NEAR(EstimateBattery(s.station), c.expected, 2e-4);
     }
@@ -126,7 +126,7 @@ TEST(BatteryEstimate, StaysWithinNoneAndFull) {
         SimStation s("");
         s.station.battery.BatteryCapacity = c.capacity;
         s.station.header.Info.BatteryDate = c.batteryDate;
-        s.station.header.Info.DrainRate = Erased;
+        s.station.header.Info.DrainRate = kErased;
         EXPECT_NEAR(EstimateBattery(s.station), c.expected, 1e-4);
     }
 }

@@ -11,8 +11,8 @@ namespace {
 
 // How long a frame that gets no answer holds the link: at least the 1 s read time-out, at most
 // one more quarter-second poll and the pauses around the write.
-constexpr double UnansweredFrameAtLeast = 1.0;
-constexpr double UnansweredFrameAtMost = 1.4;
+constexpr double kUnansweredFrameAtLeast = 1.0;
+constexpr double kUnansweredFrameAtMost = 1.4;
 
 std::vector<SimCradle::WireWrite> WriteFrames(const SimCradle& cradle) {
     std::vector<SimCradle::WireWrite> frames;
@@ -101,8 +101,8 @@ TEST(BatteryReset, EachFrameIsRetriedOnceAfterOneAndAHalfSeconds) {
                 // The unanswered frame costs its 1 s read time-out (polled in quarter seconds,
                 // plus a few hundredths around the write), then comes the 1.5 s pause.
                 const double gap = frames[i].time - frames[i - 1].time;
-                EXPECT_GE(gap, UnansweredFrameAtLeast + 1.5) << "frame " << i;
-                EXPECT_LT(gap, UnansweredFrameAtMost + 1.5) << "frame " << i;
+                EXPECT_GE(gap, kUnansweredFrameAtLeast + 1.5) << "frame " << i;
+                EXPECT_LT(gap, kUnansweredFrameAtMost + 1.5) << "frame " << i;
             }
         }
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));

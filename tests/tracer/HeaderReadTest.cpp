@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::vector<std::uint8_t> HeaderReadFrame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
+const std::vector<std::uint8_t> kHeaderReadFrame = {0xFF, 0x21, 0x52, 0x07, 0x00, 0x00, 0x22, 0x01};
 
 // Decodes `bytes` as if they had just arrived as a header answer.
 std::int16_t Decode(Station& station, const std::vector<std::uint8_t>& bytes) {
@@ -31,26 +31,26 @@ TEST(HeaderDecode, TakesEveryFieldFromItsPlace) {
     const double start = OleDate::fromParts({2026, 5, 1, 8, 30, 0});
     const double battery = OleDate::fromParts({2026, 1, 2, 3, 0, 0});
     HeaderBytes h;
-    h.put(header_offsets::Revision, 'Q')
+    h.put(header_offsets::kRevision, 'Q')
         .number(header_offsets::WakeCount, 0x030201, 3)
-        .number(header_offsets::LoggedBytes, 40, 2)
+        .number(header_offsets::kLoggedBytes, 40, 2)
         .number(header_offsets::StartDelay, 0x0A0B0C, 3)
-        .number(header_offsets::Interval, 0x1234, 2)
+        .number(header_offsets::kInterval, 0x1234, 2)
         .put(header_offsets::Status, 0x85)
-        .date(header_offsets::StartDate, start)
+        .date(header_offsets::kStartDate, start)
         .text(header_offsets::Label, "Cold-01 ")
         .date(header_offsets::BatteryDate, battery)
         .text(header_offsets::SerialNumber, "VT123456")
         .single(header_offsets::DrainRate, 0.03f)
-        .put(header_offsets::Channel0, 7)
-        .put(header_offsets::Channel0 + header_offsets::TermCount, 5)
-        .put(header_offsets::Channel1, 9)
-        .put(header_offsets::Channel1 + header_offsets::TermCount, 3);
+        .put(header_offsets::kChannel0, 7)
+        .put(header_offsets::kChannel0 + header_offsets::TermCount, 5)
+        .put(header_offsets::kChannel1, 9)
+        .put(header_offsets::kChannel1 + header_offsets::TermCount, 3);
     for (int k = 0; k < 16; ++k) {
-        h.single(header_offsets::Channel0 + 10 + 4 * static_cast<std::size_t>(k), 1.5f * static_cast<float>(k));
-        h.single(header_offsets::Channel1 + 10 + 4 * static_cast<std::size_t>(k), -2.0f * static_cast<float>(k));
+        h.single(header_offsets::kChannel0 + 10 + 4 * static_cast<std::size_t>(k), 1.5f * static_cast<float>(k));
+        h.single(header_offsets::kChannel1 + 10 + 4 * static_cast<std::size_t>(k), -2.0f * static_cast<float>(k));
     }
-    h.single(header_offsets::Channel0 + 74, 0.25f).single(header_offsets::Channel0 + 78, 1.125f).erase(header_offsets::Channel1 + 74, 4).single(header_offsets::Channel1 + 78, 3.0f);
+    h.single(header_offsets::kChannel0 + 74, 0.25f).single(header_offsets::kChannel0 + 78, 1.125f).erase(header_offsets::kChannel1 + 74, 4).single(header_offsets::kChannel1 + 78, 3.0f);
 
     ASSERT_EQ(Decode(s.station, h.bytes), 0);
 
@@ -109,7 +109,7 @@ TEST(HeaderDecode, ReadingCountPerChannel) {
                      << c.loggedBytes << " bytes, channel digit " << c.channelDigit);
         SimStation s("");
         HeaderBytes h;
-        h.number(header_offsets::LoggedBytes, c.loggedBytes, 2).put(header_offsets::ChannelCount, static_cast<std::uint8_t>(c.channelDigit));
+        h.number(header_offsets::kLoggedBytes, c.loggedBytes, 2).put(header_offsets::ChannelCount, static_cast<std::uint8_t>(c.channelDigit));
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.ReadingCount, c.readings);
         EXPECT_EQ(s.station.header.Info.ChannelCount, c.channels);
@@ -140,7 +140,7 @@ TEST(HeaderDecode, VariantFromChannelCountAndFirstSensorCode) {
         SimStation s("");
         s.station.header.Info.SensorKind = 0;
         HeaderBytes h;
-        h.put(header_offsets::ChannelCount, c.channelByte).put(header_offsets::Channel0, c.sensorCode0);
+        h.put(header_offsets::ChannelCount, c.channelByte).put(header_offsets::kChannel0, c.sensorCode0);
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.ChannelCount, c.channels);
         EXPECT_EQ(s.station.header.TracerVariant, c.variant);
@@ -180,7 +180,7 @@ TEST(HeaderDecode, SanityCheckOfSerialNumberAndStartTime) {
         SimStation s("");
         HeaderBytes h;
         for (std::size_t i = 0; i < 8; ++i) h.put(header_offsets::SerialNumber + i, c.serial[i]);
-        h.date(header_offsets::StartDate, c.start);
+        h.date(header_offsets::kStartDate, c.start);
         ASSERT_EQ(Decode(s.station, h.bytes), 0);
         EXPECT_EQ(s.station.header.Info.HeaderCorrupt, c.corrupt);
         if (!OleDate::isValid(c.start)) {
@@ -233,7 +233,7 @@ TEST(HeaderDecode, ShortReceiveBufferFailsOnlyTheStepsOutsideIt) {
         ch1.TermCount = 98;
         s.station.header.Info.StatusByte = 77;
         HeaderBytes h;
-        h.number(header_offsets::LoggedBytes, 20, 2).put(header_offsets::Status, 0x80).put(header_offsets::ChannelCount, '2').put(header_offsets::Channel1, 5).put(header_offsets::Channel1 + header_offsets::TermCount, 6);
+        h.number(header_offsets::kLoggedBytes, 20, 2).put(header_offsets::Status, 0x80).put(header_offsets::ChannelCount, '2').put(header_offsets::kChannel1, 5).put(header_offsets::kChannel1 + header_offsets::TermCount, 6);
         std::vector<std::uint8_t> bytes(h.bytes.begin(),
                                         h.bytes.begin() + static_cast<long>(c.size));
 
@@ -265,7 +265,7 @@ TEST(HeaderRead, HealthyTracerIsReadWithOneFrame) {
 
     const auto reads = s.cradle.writesWhere(frames::IsHeaderRead);
     ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].bytes, HeaderReadFrame);
+    EXPECT_EQ(reads[0].bytes, kHeaderReadFrame);
     const auto& memory = s.cradle.tracer().memory();
     const TracerInfo& info = s.station.header.Info;
     EXPECT_EQ(info.SerialNumber, Text(memory, 36, 8));

@@ -12,14 +12,14 @@
 
 namespace {
 
-const std::string NoTracerText =
+const std::string kNoTracerText =
     "No Response from Tracer.\r\n"
     "\r\nTracer is either the wrong type or has communication problems.\r\n"
     "\r\nThis utility only supports VANTO tracer type with new electronics.\r\n"
     "\r\nIf the tracer is of correct type, and there is a communcation problem, \r\n"
     "you can attempt to restore communication in the Tracer by clicking on the 'Restore Comm' "
     "button.";
-const std::string Depassivation =
+const std::string kDepassivation =
     "\r\n\r\nBattery Reset Success;  Depassivation procedure initiated."
     "\r\nPlease set tracer aside for a few minutes.";
 
@@ -73,15 +73,15 @@ TEST(Identify, HealthyTracerShowsSerialBatteryAndRevision) {
 
         IdentifyTracer(s.station);
 
-        EXPECT_EQ(s.station.window.ReadResult, 0);
+        EXPECT_EQ(s.station.operatorState.ReadResult, 0);
         EXPECT_EQ(s.panel.text(TextBox::SN), serial);
         EXPECT_EQ(s.panel.text(TextBox::Status),
                   std::string("Tracer Identified.\r\nBattery Remaining: ") + c.batteryText +
                       " %\r\nFirmware Revision: " + s.cradle.tracer().revision() +
                       "\r\n\r\nThis tracer does not require a firmware upgrade.");
         EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
-        EXPECT_EQ(s.panel.resultColour(), colours::Green);
-        EXPECT_EQ(s.station.window.SavedSerialNumber, serial);
+        EXPECT_EQ(s.panel.resultColour(), colours::kGreen);
+        EXPECT_EQ(s.station.operatorState.SavedSerialNumber, serial);
         EXPECT_FALSE(s.station.link.NoDeviceMsgShown);
         EXPECT_FALSE(s.panel.isEnabled(Button::RestoreComm));
         EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
@@ -125,11 +125,11 @@ TEST(Identify, NoTracerFailsAfterTwoReads) {
 
         IdentifyTracer(s.station);
 
-        EXPECT_EQ(s.station.window.ReadResult, c.readResult);
-        EXPECT_EQ(s.panel.text(TextBox::Status), NoTracerText);
+        EXPECT_EQ(s.station.operatorState.ReadResult, c.readResult);
+        EXPECT_EQ(s.panel.text(TextBox::Status), kNoTracerText);
         EXPECT_EQ(s.panel.text(TextBox::SN), "");
         EXPECT_EQ(s.panel.text(TextBox::Result), "FAIL");
-        EXPECT_EQ(s.panel.resultColour(), colours::Red);
+        EXPECT_EQ(s.panel.resultColour(), colours::kRed);
         EXPECT_TRUE(s.panel.isEnabled(Button::RestoreComm));
         EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
         EXPECT_TRUE(s.panel.isEnabled(Button::Exit));
@@ -138,7 +138,7 @@ TEST(Identify, NoTracerFailsAfterTwoReads) {
         ASSERT_TRUE(s.panel.focus.has_value());
         EXPECT_EQ(*s.panel.focus, Button::IdentifyTracer);
         EXPECT_FALSE(s.panel.timerEnabled());
-        EXPECT_EQ(s.station.window.SavedSerialNumber, "");
+        EXPECT_EQ(s.station.operatorState.SavedSerialNumber, "");
         EXPECT_FALSE(s.folder.exists("ErrLog.txt"));
 
         // Two header reads (each with its own retry), the second half a second after the first.
@@ -169,7 +169,7 @@ TEST(Identify, BatteryQuestionOnlyForANewTracerThatHasReset) {
     EXPECT_TRUE(FramesWithLetter(s.cradle, 0x57).empty());  // No: nothing written
     EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
     EXPECT_EQ(s.panel.text(TextBox::Status).find("Battery Reset"), std::string::npos);
-    EXPECT_EQ(s.station.window.ErrLine, 3);
+    EXPECT_EQ(s.station.operatorState.ErrLine, 3);
 
     // The same tracer again: not asked twice.
     IdentifyTracer(s.station);
@@ -208,11 +208,11 @@ TEST(Identify, NoBatteryQuestionWithoutAResetOrRightAfterAFirmwareLoad) {
     {
         SimStation s("reset");
         ASSERT_TRUE(s.open());
-        s.station.window.FirmwareLoaded = true;
+        s.station.operatorState.FirmwareLoaded = true;
         IdentifyTracer(s.station);
         EXPECT_TRUE(s.panel.messages.empty());
-        EXPECT_FALSE(s.station.window.FirmwareLoaded);
-        EXPECT_EQ(s.station.window.SavedSerialNumber, SerialOf(s.cradle));
+        EXPECT_FALSE(s.station.operatorState.FirmwareLoaded);
+        EXPECT_EQ(s.station.operatorState.SavedSerialNumber, SerialOf(s.cradle));
         EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
     }
 }
@@ -223,11 +223,11 @@ TEST(Identify, YesResetsTheBatteryBookkeeping) {
         std::string added;
     };
     const Case cases[] = {
-        {nullptr, Depassivation},  // the scenario's own serial number
+        {nullptr, kDepassivation},  // the scenario's own serial number
         {"REP00042", "\r\n\r\nBattery Reset Success."},
         {"REPAIRED", "\r\n\r\nBattery Reset Success."},
-        {"REX00042", Depassivation},
-        {" REP0042", Depassivation},  // the first three characters are " RE"
+        {"REX00042", kDepassivation},
+        {" REP0042", kDepassivation},  // the first three characters are " RE"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial ? c.serial : "scenario serial");
@@ -247,7 +247,7 @@ TEST(Identify, YesResetsTheBatteryBookkeeping) {
         EXPECT_EQ(status.substr(status.size() - c.added.size()), c.added);
         EXPECT_EQ(status.find("Battery Reset Comm Fail"), std::string::npos);
         EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
-        EXPECT_EQ(s.panel.resultColour(), colours::Green);
+        EXPECT_EQ(s.panel.resultColour(), colours::kGreen);
 
         ASSERT_EQ(ReadTracerHeader(s.station), 0);
         EXPECT_GT(s.station.header.Info.BatteryDate, identifyStart);
@@ -266,7 +266,7 @@ TEST(Identify, BatteryResetWithoutAnswer) {
         std::string added;
     };
     const Case cases[] = {
-        {2, 3, Depassivation},
+        {2, 3, kDepassivation},
         {4, 4, "\r\nBattery Reset Comm Fail; Aborting Test."},
     };
     for (const Case& c : cases) {
@@ -282,8 +282,8 @@ TEST(Identify, BatteryResetWithoutAnswer) {
         ASSERT_GE(status.size(), c.added.size());
         EXPECT_EQ(status.substr(status.size() - c.added.size()), c.added);
         EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
-        EXPECT_EQ(s.panel.resultColour(), colours::Green);
-        EXPECT_EQ(s.station.window.SavedSerialNumber, SerialOf(s.cradle));
+        EXPECT_EQ(s.panel.resultColour(), colours::kGreen);
+        EXPECT_EQ(s.station.operatorState.SavedSerialNumber, SerialOf(s.cradle));
 
         std::vector<SimCradle::WireWrite> dates;
         for (const auto& w : FramesWithLetter(s.cradle, 0x57)) {

@@ -21,14 +21,14 @@ TEST(RestoreComm, AlternativeLeadBringsTheTracerBack) {
 
     RestoreComm(s.station);
 
-    EXPECT_EQ(s.station.window.ReadResult, 0);
+    EXPECT_EQ(s.station.operatorState.ReadResult, 0);
     EXPECT_TRUE(s.station.transactions.VT5Mode);
     EXPECT_EQ(s.panel.textHistory[TextBox::Status].back(), "Communication restored successfully.");
     EXPECT_EQ(s.panel.text(TextBox::Status), "Communication restored successfully.");
     EXPECT_EQ(s.panel.text(TextBox::SN), s.station.header.Info.SerialNumber);
     EXPECT_FALSE(s.panel.text(TextBox::SN).empty());
     EXPECT_EQ(s.panel.text(TextBox::Result), "SUCCESS");
-    EXPECT_EQ(s.panel.resultColour(), colours::Green);
+    EXPECT_EQ(s.panel.resultColour(), colours::kGreen);
     EXPECT_FALSE(s.panel.isEnabled(Button::RestoreComm));
     EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
     EXPECT_FALSE(s.panel.isEnabled(Button::RefreshUSB));
@@ -63,7 +63,7 @@ TEST(RestoreComm, SilentTracerLeavesRestoreCommForAnotherAttempt) {
 
     RestoreComm(s.station);
 
-    EXPECT_EQ(s.station.window.ReadResult, 3);
+    EXPECT_EQ(s.station.operatorState.ReadResult, 3);
     EXPECT_EQ(s.panel.textHistory[TextBox::Status].front(),
               "Attempting to restore communication in Tracer...");
     EXPECT_EQ(s.panel.text(TextBox::Status),
@@ -73,7 +73,7 @@ TEST(RestoreComm, SilentTracerLeavesRestoreCommForAnotherAttempt) {
               "contact factory for repair.");
     EXPECT_EQ(s.panel.text(TextBox::SN), "");
     EXPECT_EQ(s.panel.text(TextBox::Result), "FAIL");
-    EXPECT_EQ(s.panel.resultColour(), colours::Red);
+    EXPECT_EQ(s.panel.resultColour(), colours::kRed);
     EXPECT_FALSE(s.panel.timerEnabled());
     EXPECT_TRUE(s.panel.isEnabled(Button::RestoreComm));
     EXPECT_TRUE(s.panel.isEnabled(Button::IdentifyTracer));

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
+const char* const kNoInterfaceStatus = "No Caldrix USB Devices Found!";
 
 ButtonStates EnabledStates(const FakePanel& panel) {
     return ReadButtonStates([&](Button b) { return panel.isEnabled(b); });
@@ -33,13 +33,13 @@ TEST(FormLoad, WithInterfaceConnectsAndSetsTheDefaults) {
     FormLoad(s);
 
     EXPECT_EQ(sim.panel.text(TextBox::Status), "Caldrix Cradle 7 Connected.");
-    EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
+    EXPECT_EQ(EnabledStates(sim.panel), kConnectedIdle);
     EXPECT_TRUE(sim.panel.messages.empty());
     EXPECT_TRUE(s.link.PortOpen[0]);
     EXPECT_TRUE(s.SingleByteCodePage);
-    EXPECT_EQ(s.window.ErrLine, 1);
-    EXPECT_EQ(s.window.TestStep, 1);
-    EXPECT_EQ(s.header.TracerType, TracerTypeVANTO);
+    EXPECT_EQ(s.operatorState.ErrLine, 1);
+    EXPECT_EQ(s.operatorState.TestStep, 1);
+    EXPECT_EQ(s.header.TracerType, kTracerTypeVANTO);
     EXPECT_EQ(s.display.TempFormat, "###0.00");
     EXPECT_EQ(s.display.TempUnit, "°C");
     EXPECT_EQ(s.display.HumidityFormat, "###0.00");
@@ -53,11 +53,11 @@ TEST(FormLoad, WithoutInterfaceLeavesOnlyRefreshEnabled) {
     SimStation sim("no-interface");
     FormLoad(sim.station);
 
-    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
-    EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+    EXPECT_EQ(sim.panel.text(TextBox::Status), kNoInterfaceStatus);
+    EXPECT_EQ(EnabledStates(sim.panel), kNotConnected);
     EXPECT_EQ(sim.panel.messageTitles(), std::vector<std::string>{"No USB Interface Found"});
-    EXPECT_EQ(sim.station.window.ErrLine, 1);
-    EXPECT_EQ(sim.station.header.TracerType, TracerTypeVANTO);
+    EXPECT_EQ(sim.station.operatorState.ErrLine, 1);
+    EXPECT_EQ(sim.station.header.TracerType, kTracerTypeVANTO);
 }
 
 TEST(FormLoad, ReadsTheBatterySettingsOfTheProgramFolder) {
@@ -132,7 +132,7 @@ TEST(RefreshUSB, InterfaceNamedVantoIsReopenedThroughTheWriteRecovery) {
     EXPECT_EQ(sim.cradle.callCount(DriverCall::Write), 0);
     EXPECT_GE(sim.clock.now() - start, 2.25);
     EXPECT_TRUE(sim.station.link.PortOpen[0]);
-    EXPECT_EQ(EnabledStates(sim.panel), ConnectedIdle);
+    EXPECT_EQ(EnabledStates(sim.panel), kConnectedIdle);
     EXPECT_FALSE(sim.panel.busy);
     EXPECT_TRUE(sim.panel.messages.empty());
     // A write with nothing to send leaves the flag as the refresh set it.
@@ -181,8 +181,8 @@ TEST(RefreshUSB, FindingNothingShowsTheStatusLineOnlyAndKeepsTheButtons) {
 
     RefreshUSB(sim.station);
 
-    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
-    EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+    EXPECT_EQ(sim.panel.text(TextBox::Status), kNoInterfaceStatus);
+    EXPECT_EQ(EnabledStates(sim.panel), kNotConnected);
     EXPECT_TRUE(sim.panel.messages.empty());
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_FALSE(sim.panel.busy);
@@ -196,7 +196,7 @@ TEST(RefreshUSB, UnpluggedInterfaceIsReportedMissing) {
 
     RefreshUSB(sim.station);
 
-    EXPECT_EQ(sim.panel.text(TextBox::Status), NoInterfaceStatus);
+    EXPECT_EQ(sim.panel.text(TextBox::Status), kNoInterfaceStatus);
     EXPECT_FALSE(sim.station.link.PortOpen[0]);
     EXPECT_TRUE(sim.panel.messages.empty());
 }
@@ -220,7 +220,7 @@ TEST(RAMWrite, SendsTheFrameAndTheTracerAcknowledges) {
 // An interface that could not be opened for a reason the driver can tell: the status line says
 // why (naming the device and the fix where there is one), at start-up and on Refresh USB, in
 // place of "No Caldrix USB Devices Found!"; only another program's hold counts as in use.
-TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
+TEST(kNotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
     using Reason = OpenRefusal::Reason;
     const struct {
         const char* name;
@@ -236,7 +236,7 @@ TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
          "The USB interface /dev/ttyUSB1 is held by the kernel's serial driver, so the D2XX "
          "library cannot open it. Set Driver=serial in Interface.ini, or unbind the kernel's "
          "driver from the cradle."},
-        {"no reason known", {Reason::None, ""}, NoInterfaceStatus},
+        {"no reason known", {Reason::None, ""}, kNoInterfaceStatus},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +246,7 @@ TEST(NotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
 
         FormLoad(sim.station);
         EXPECT_EQ(sim.panel.text(TextBox::Status), c.status);
-        EXPECT_EQ(EnabledStates(sim.panel), NotConnected);
+        EXPECT_EQ(EnabledStates(sim.panel), kNotConnected);
         EXPECT_EQ(sim.station.link.InterfaceInUse, c.refusal.reason == Reason::InUse);
         EXPECT_TRUE(sim.panel.messages.empty());
 

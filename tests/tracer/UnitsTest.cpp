@@ -27,7 +27,7 @@ struct Case {
     float limited;  // the caller's variable afterwards
 };
 
-const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(Units, LimitsFormatsAndLabels) {
     const Case cases[] = {
@@ -39,17 +39,17 @@ TEST(Units, LimitsFormatsAndLabels) {
         {Quantity::Temperature, -5.5f, false, "-5.50", -5.5f},
         {Quantity::Temperature, 0.0f, false, "0.00", 0.0f},
         {Quantity::Temperature, 123.456f, false, "123.46", 123.456f},
-        {Quantity::Temperature, NaN, true, "-100.00°C", -100.0f},
+        {Quantity::Temperature, kNaN, true, "-100.00°C", -100.0f},
         {Quantity::Humidity, 45.0f, true, "45.00% RH", 45.0f},
         {Quantity::Humidity, 115.0f, false, "110.00", 110.0f},
         {Quantity::Humidity, -3.0f, false, "-2.00", -2.0f},
         {Quantity::Humidity, 110.0f, false, "110.00", 110.0f},
-        {Quantity::Humidity, NaN, false, "-2.00", -2.0f},
+        {Quantity::Humidity, kNaN, false, "-2.00", -2.0f},
         {Quantity::Pressure, 14.7f, true, "14.70 PSIA", 14.7f},
         {Quantity::Pressure, 300.0f, false, "250.00", 250.0f},
         {Quantity::Pressure, -60.0f, true, "-50.00 PSIA", -50.0f},
         {Quantity::Pressure, -50.0f, false, "-50.00", -50.0f},
-        {Quantity::Pressure, NaN, false, "-50.00", -50.0f},
+        {Quantity::Pressure, kNaN, false, "-50.00", -50.0f},
     };
     const DisplaySettings display;
     for (const Case& c : cases) {
@@ -69,7 +69,7 @@ TEST(Units, DecimalSeparatorOfTheSettings) {
 
 TEST(Units, HumidityIgnoresTheTemperature) {
     const DisplaySettings display;
-    for (float temperature : {-40.0f, 25.0f, NaN}) {
+    for (float temperature : {-40.0f, 25.0f, kNaN}) {
         float value = 60.126f;
         EXPECT_EQ(FormatHumidity(display, value, temperature, true), "60.13% RH");
     }

@@ -18,7 +18,7 @@ struct CradleRig : Win32WindowRig {
         ::SendMessageW(cradleWindow.control(name), BM_CLICK, 0, 0);
     }
     void select(const std::string& scenario) {
-        HWND list = cradleWindow.control(cradle::control::ScenarioList);
+        HWND list = cradleWindow.control(cradle::control::kScenarioList);
         const LRESULT index = ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                              reinterpret_cast<LPARAM>(WideFromUtf8(scenario).c_str()));
         ASSERT_NE(index, LB_ERR) << scenario;
@@ -43,13 +43,13 @@ bool SameRect(const RECT& a, const RECT& b) {
 TEST(Win32CradleWindow, StartsWithTheFirstScenarioChosenAndReady) {
     CradleRig rig;
     EXPECT_EQ(ShownText(rig.cradleWindow.handle()), "Virtual cradle");
-    EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), cradle::FirstScenario);
-    HWND list = rig.cradleWindow.control(cradle::control::ScenarioList);
+    EXPECT_EQ(rig.cradleWindow.scenarioInCradle(), cradle::kFirstScenario);
+    HWND list = rig.cradleWindow.control(cradle::control::kScenarioList);
     EXPECT_EQ(::SendMessageW(list, LB_GETCURSEL, 0, 0),
               ::SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(L"healthy")));
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Ready.  [plugged in]");
-    EXPECT_EQ(ShownText(rig.cradleWindow.control(cradle::control::StateLine)),
+    EXPECT_EQ(ShownText(rig.cradleWindow.control(cradle::control::kStateLine)),
               "Ready.  [plugged in]");
 }
 
@@ -67,23 +67,23 @@ TEST(Win32CradleWindow, PuttingInATracerChangesWhatIdentifyFinds) {
 
 TEST(Win32CradleWindow, PlugsAndUnplugsTheInterface) {
     CradleRig rig;
-    rig.clickCradle(cradle::control::Unplug);
+    rig.clickCradle(cradle::control::kUnplug);
     EXPECT_FALSE(rig.cradle.plugged());
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface unplugged.  [unplugged]");
-    rig.clickCradle(cradle::control::Plug);
+    rig.clickCradle(cradle::control::kPlug);
     EXPECT_TRUE(rig.cradle.plugged());
     EXPECT_EQ(rig.cradleWindow.stateLine(), "Interface plugged in.  [plugged in]");
 }
 
 TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
     CradleRig rig;
-    HWND fault = rig.cradleWindow.control(cradle::control::FaultKind);
+    HWND fault = rig.cradleWindow.control(cradle::control::kFaultKind);
     ::SendMessageW(fault, CB_SETCURSEL, 4, 0);  // fail the next driver calls
-    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::FaultCount), L"3");
-    HWND call = rig.cradleWindow.control(cradle::control::FaultCall);
+    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::kFaultCount), L"3");
+    HWND call = rig.cradleWindow.control(cradle::control::kFaultCall);
     ::SendMessageW(call, CB_SETCURSEL, 1, 0);
 
-    rig.clickCradle(cradle::control::ArmFault);
+    rig.clickCradle(cradle::control::kArmFault);
 
     EXPECT_EQ(rig.cradleWindow.stateLine(),
               std::string("Armed: ") + DriverCallName(kDriverCalls[1]) +
@@ -93,10 +93,10 @@ TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
 TEST(Win32CradleWindow, ALongStateLineNeverMovesTheControls) {
     CradleRig rig;
     const auto before = rig.places();
-    ::SendMessageW(rig.cradleWindow.control(cradle::control::FaultKind), CB_SETCURSEL, 5, 0);
-    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::FaultCount), L"1000");
-    rig.clickCradle(cradle::control::ArmFault);
-    rig.clickCradle(cradle::control::Unplug);
+    ::SendMessageW(rig.cradleWindow.control(cradle::control::kFaultKind), CB_SETCURSEL, 5, 0);
+    ::SetWindowTextW(rig.cradleWindow.control(cradle::control::kFaultCount), L"1000");
+    rig.clickCradle(cradle::control::kArmFault);
+    rig.clickCradle(cradle::control::kUnplug);
     rig.select("corrupt-header-no-backup");
     rig.clickCradle(cradle::control::PutIn);
 

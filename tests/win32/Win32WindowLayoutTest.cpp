@@ -39,8 +39,8 @@ TEST(Win32WindowLayout, EveryControlIsPlacedFromTwipsAtEachDpi) {
 
         RECT client{};
         ::GetClientRect(rig.window.handle(), &client);
-        EXPECT_EQ(client.right, Px(layout::Window.width, dpi));
-        EXPECT_EQ(client.bottom, Px(layout::Window.height, dpi));
+        EXPECT_EQ(client.right, Px(layout::kWindow.width, dpi));
+        EXPECT_EQ(client.bottom, Px(layout::kWindow.height, dpi));
 
         for (const window::ControlSpec& spec : window::Controls()) {
             SCOPED_TRACE(spec.name);
@@ -58,13 +58,13 @@ TEST(Win32WindowLayout, EveryControlIsPlacedFromTwipsAtEachDpi) {
             }
             // The controls' font at the DPI: 9.75 points, the bar's 7 points; the verdict bold.
             const double points = spec.kind == window::ControlKind::ProgressBar
-                                      ? layout::ProgressFontPoints
-                                      : layout::FontPoints;
+                                      ? layout::kProgressFontPoints
+                                      : layout::kFontPoints;
             const LOGFONTW font = FontOf(control);
             EXPECT_EQ(font.lfHeight, -std::lround(points * dpi / 72.0));
             EXPECT_EQ(font.lfWeight >= FW_BOLD, spec.kind == window::ControlKind::ResultBox);
             EXPECT_EQ(Utf8FromWide(font.lfFaceName, std::wcslen(font.lfFaceName)),
-                      window::FontFamily);
+                      window::kFontFamily);
         }
     }
 }

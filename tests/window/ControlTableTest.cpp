@@ -28,7 +28,7 @@ TEST(ControlTable, EveryControlLiesInsideTheWindow) {
     for (const window::ControlSpec& spec : window::Controls()) {
         EXPECT_GE(spec.place.left, 0) << spec.name;
         EXPECT_GE(spec.place.top, 0) << spec.name;
-        EXPECT_LE(spec.place.left + spec.place.width, layout::Window.width) << spec.name;
-        EXPECT_LE(spec.place.top + spec.place.height, layout::Window.height) << spec.name;
+        EXPECT_LE(spec.place.left + spec.place.width, layout::kWindow.width) << spec.name;
+        EXPECT_LE(spec.place.top + spec.place.height, layout::kWindow.height) << spec.name;
     }
 }

@@ -45,8 +45,8 @@ TEST(CradleControls, PutInPlugAndTheStateLine) {
     SimCradle cradle(clock);
     EXPECT_EQ(cradle::PutIn(cradle, "healthy", 46188.0), "In the cradle: healthy.");
     EXPECT_EQ(cradle::PutIn(cradle, "no-such", 46188.0), "Unknown scenario: no-such.");
-    EXPECT_EQ(cradle::StateLine(cradle, "Ready."), "Ready.  [plugged in]");
+    EXPECT_EQ(cradle::kStateLine(cradle, "Ready."), "Ready.  [plugged in]");
     EXPECT_EQ(cradle::SetPlugged(cradle, false), "Interface unplugged.");
     EXPECT_FALSE(cradle.plugged());
-    EXPECT_EQ(cradle::StateLine(cradle, "Ready."), "Ready.  [unplugged]");
+    EXPECT_EQ(cradle::kStateLine(cradle, "Ready."), "Ready.  [unplugged]");
 }

@@ -18,7 +18,7 @@
 namespace {
 
 // Long enough for a Wine session's first start and for an operation in real time.
-constexpr double Patience = 120.0;
+constexpr double kPatience = 120.0;
 
 std::string InstallCli(const TempFolder& folder) {
     return InstallWindowsProgram(folder, "src/cli/tracer-cli.exe");
@@ -52,7 +52,7 @@ TEST(CliExe, IdentifyOnACOMPortPrintsTheIdentifyTexts) {
                     {"--port", com.name(), "--description", "VANTO Bench Cradle", "identify"},
                     {folder.path().string()});
     ASSERT_TRUE(cli.started());
-    const std::string text = cli.readAll(Patience);
+    const std::string text = cli.readAll(kPatience);
     EXPECT_EQ(cli.wait(10.0), 0) << text;
     EXPECT_NE(text.find("VANTO Bench Cradle Connected.\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Tracer Identified.\r\n"), std::string::npos) << text;
@@ -64,7 +64,7 @@ TEST(CliExe, APortNoOneMapsMeansNoInterface) {
     TempFolder folder;
     WineProgram cli(InstallCli(folder), {"--port", "COM19", "--no", "identify"},
                     {folder.path().string()});
-    const std::string text = cli.readAll(Patience);
+    const std::string text = cli.readAll(kPatience);
     EXPECT_EQ(cli.wait(10.0), 3) << text;
 }
 
@@ -83,7 +83,7 @@ TEST(CliExe, TheVendorLibraryIsLoadedWhenTheProgramRunsFromTheProgramsFolder) {
                 folder.path() / "FTD2XX.DLL");
         }
         WineProgram cli(exe, {"--no", "identify"}, {elsewhere.path().string()});
-        const std::string text = cli.readAll(Patience);
+        const std::string text = cli.readAll(kPatience);
         EXPECT_EQ(cli.wait(10.0), 3) << text;
         const std::string log = folder.read("ErrLog.txt");
         EXPECT_FALSE(log.empty());  // the battery settings' absence is noted in any case
@@ -97,7 +97,7 @@ TEST(CliExe, SimulatedTestPassesAndItsReadingsPrintInUtf8OnTheConsole) {
     WineProgram cli(InstallCli(folder), {"--simulate", "humidity", "--virtual-time", "test"},
                     {folder.path().string(), true});
     ASSERT_TRUE(cli.started());
-    const std::string text = ScreenText(cli.readAll(Patience));
+    const std::string text = ScreenText(cli.readAll(kPatience));
     const int status = cli.wait(10.0);
     EXPECT_EQ(status, 0) << text;
     EXPECT_NE(text.find("Result: PASS"), std::string::npos) << text;
@@ -115,7 +115,7 @@ TEST(CliExe, UpgradeOpensAFileInAFolderNamedInOtherLetters) {
     WineProgram cli(InstallCli(folder),
                     {"--simulate", "needs-upgrade", "--virtual-time", "upgrade", WindowsPath(file)},
                     {folder.path().string()});
-    const std::string text = cli.readAll(Patience);
+    const std::string text = cli.readAll(kPatience);
     EXPECT_EQ(cli.wait(10.0), 0) << text;
     EXPECT_NE(text.find("New Firmware Load Completed Sucessfully!"), std::string::npos) << text;
 }
@@ -125,7 +125,7 @@ TEST(CliExe, CtrlCClosesThePortAndEndsWith130) {
     // In real time the tracer logs for a while: long enough to be interrupted.
     WineProgram cli(InstallCli(folder), {"--simulate", "humidity", "test"},
                     {folder.path().string()});
-    ASSERT_TRUE(cli.waitFor("Acquiring Data...", Patience));
+    ASSERT_TRUE(cli.waitFor("Acquiring Data...", kPatience));
     cli.interrupt();
     EXPECT_EQ(cli.wait(30.0), 130);
     EXPECT_NE(cli.readAll(1.0).find("Operation interrupted; the port is closed."),

@@ -19,8 +19,8 @@
 namespace {
 
 // The first start of a Wine session takes a while.
-constexpr double StartSeconds = 60.0;
-constexpr double AnswerSeconds = 10.0;
+constexpr double kStartSeconds = 60.0;
+constexpr double kAnswerSeconds = 10.0;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
     std::string text;
@@ -39,7 +39,7 @@ public:
         : program_(WindowsProgram("tests/comport-probe.exe"), args) {}
 
     // The answer to one call: its status, then its results.
-    std::vector<std::string> call(const std::string& line, double seconds = AnswerSeconds) {
+    std::vector<std::string> call(const std::string& line, double seconds = kAnswerSeconds) {
         if (!program_.send(line)) return {"no probe"};
         const std::optional<std::string> answer = program_.readLine(seconds);
         if (!answer) return {"no answer to " + line};
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(pty.ok());
         ASSERT_TRUE(com.ok());
         // The first call waits for Wine to start.
-        const std::vector<std::string> count = probe.call("count", StartSeconds);
+        const std::vector<std::string> count = probe.call("count", kStartSeconds);
         ASSERT_EQ(count, (std::vector<std::string>{"0", "1"}));
     }
 
@@ -98,7 +98,7 @@ TEST_F(ComPortDriverTest, ConfiguredPortIsTheOnlyDeviceNamedByItsNameOrDescripti
     EXPECT_EQ(probe.status("describe 1"), ft::DEVICE_NOT_FOUND);
 
     Probe bench({com.name(), "VANTO Bench"});
-    EXPECT_EQ(bench.call("describe 0", StartSeconds), (std::vector<std::string>{"0", "VANTO", "Bench"}));
+    EXPECT_EQ(bench.call("describe 0", kStartSeconds), (std::vector<std::string>{"0", "VANTO", "Bench"}));
     // The name (above COM9) opens the port.
     const std::vector<std::string> opened = bench.call("open 0");
     ASSERT_EQ(opened, (std::vector<std::string>{"0", "0"}));
@@ -221,7 +221,7 @@ TEST_F(ComPortDriverTest, UnknownHandlesAndMissingPortsAreRefused) {
 TEST(ComPortListing, EnumeratedListingIsConsistent) {
     // Whatever COM ports the system lists: the count and the entries by index agree.
     Probe probe({""});
-    const std::vector<std::string> count = probe.call("count", StartSeconds);
+    const std::vector<std::string> count = probe.call("count", kStartSeconds);
     ASSERT_EQ(count.size(), 2u);
     ASSERT_EQ(count[0], "0");
     const unsigned listed = static_cast<unsigned>(std::stoul(count[1]));

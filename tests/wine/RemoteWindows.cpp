@@ -6,9 +6,9 @@ namespace {
 
 // How long the probe may take for a call that does not wait itself: it starts with the session's
 // first program, and a busy program answers within its message time-out.
-constexpr double CallSeconds = 30.0;
+constexpr double kCallSeconds = 30.0;
 // The class of the system's dialog boxes: message boxes and the file dialog.
-const char* const DialogClass = "#32770";
+const char* const kDialogClass = "#32770";
 
 std::string Unescaped(const std::string& text) {
     std::string out;
@@ -51,7 +51,7 @@ std::vector<RemoteWindows::Listed> RemoteWindows::list(const std::string& line) 
     std::vector<Listed> items;
     if (!probe_.send(line)) return items;
     for (;;) {
-        const auto answer = probe_.readLine(CallSeconds);
+        const auto answer = probe_.readLine(kCallSeconds);
         if (!answer || *answer == "end") return items;
         std::vector<std::string> fields = Fields(*answer);
         // One line alone in place of the list: the call failed.
@@ -62,11 +62,11 @@ std::vector<RemoteWindows::Listed> RemoteWindows::list(const std::string& line) 
 }
 
 bool RemoteWindows::waitFor(const std::string& title, double seconds) {
-    return call("wait\t" + std::to_string(seconds) + "\t" + title, seconds + CallSeconds) == "ok";
+    return call("wait\t" + std::to_string(seconds) + "\t" + title, seconds + kCallSeconds) == "ok";
 }
 
 bool RemoteWindows::waitGone(const std::string& title, double seconds) {
-    return call("gone\t" + std::to_string(seconds) + "\t" + title, seconds + CallSeconds) == "ok";
+    return call("gone\t" + std::to_string(seconds) + "\t" + title, seconds + kCallSeconds) == "ok";
 }
 
 std::vector<RemoteControl> RemoteWindows::controls(const std::string& title) {
@@ -80,19 +80,19 @@ std::vector<RemoteControl> RemoteWindows::controls(const std::string& title) {
 }
 
 std::string RemoteWindows::click(const std::string& title, const std::string& caption) {
-    return call("click\t" + title + "\t" + caption, CallSeconds);
+    return call("click\t" + title + "\t" + caption, kCallSeconds);
 }
 
 std::string RemoteWindows::select(const std::string& title, const std::string& item) {
-    return call("select\t" + title + "\t" + item, CallSeconds);
+    return call("select\t" + title + "\t" + item, kCallSeconds);
 }
 
 std::string RemoteWindows::openFile(const std::string& title, const std::string& path) {
-    return call("open\t" + title + "\t" + path, CallSeconds);
+    return call("open\t" + title + "\t" + path, kCallSeconds);
 }
 
 std::string RemoteWindows::close(const std::string& title) {
-    return call("close\t" + title, CallSeconds);
+    return call("close\t" + title, kCallSeconds);
 }
 
 std::vector<std::string> RemoteWindows::windows() {
@@ -106,7 +106,7 @@ std::vector<std::string> RemoteWindows::windows() {
 std::vector<std::string> RemoteWindows::dialogs() {
     std::vector<std::string> titles;
     for (const Listed& item : list("windows")) {
-        if (item.fields.size() == 2 && item.fields[0] == DialogClass) titles.push_back(item.fields[1]);
+        if (item.fields.size() == 2 && item.fields[0] == kDialogClass) titles.push_back(item.fields[1]);
     }
     return titles;
 }

@@ -24,12 +24,12 @@ namespace {
 
 // Long enough for a Wine session's first start and for an operation in real time (a test run of
 // the simulated tracer takes about 20 s, the upload of a small image about as long).
-constexpr double Patience = 120.0;
+constexpr double kPatience = 120.0;
 // For what follows a click at once.
-constexpr double Soon = 20.0;
+constexpr double kSoon = 20.0;
 
-const std::string Operator = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
-const std::string Cradle = "Virtual cradle";
+const std::string kOperator = "Halvorn  -  VANTO Tracer Firmware Upgrade Utility";
+const std::string kCradle = "Virtual cradle";
 
 // A window program of the Windows build, copied into a folder of its own and started there;
 // killed at the end if the test left it running.
@@ -66,7 +66,7 @@ const RemoteControl* Named(const std::vector<RemoteControl>& listed, const std::
 }
 
 std::string TextOf(RemoteWindows& screen, const std::string& name) {
-    const auto listed = screen.controls(Operator);
+    const auto listed = screen.controls(kOperator);
     const RemoteControl* control = Named(listed, name);
     return control ? control->text : "(no " + name + ")";
 }
@@ -86,7 +86,7 @@ std::vector<std::string> EnabledButtons(const std::vector<RemoteControl>& listed
 }
 
 bool ButtonEnabled(RemoteWindows& screen, const std::string& caption) {
-    const auto enabled = EnabledButtons(screen.controls(Operator));
+    const auto enabled = EnabledButtons(screen.controls(kOperator));
     return std::find(enabled.begin(), enabled.end(), caption) != enabled.end();
 }
 
@@ -140,7 +140,7 @@ testing::AssertionResult Answer(RemoteWindows& screen, const std::string& title,
     }
     const std::string clicked = screen.click(title, button);
     if (clicked != "ok") return testing::AssertionFailure() << button << ": " << clicked;
-    if (!screen.waitGone(title, Soon)) {
+    if (!screen.waitGone(title, kSoon)) {
         return testing::AssertionFailure() << "the box \"" << title << "\" stays after " << button;
     }
     return testing::AssertionSuccess();
@@ -149,7 +149,7 @@ testing::AssertionResult Answer(RemoteWindows& screen, const std::string& title,
 // Closes the operator window as the system does (the task bar, the end of the session): the
 // program ends with status 0 and leaves no process of its own behind.
 void CloseAndExpectEnded(RemoteWindows& screen, StartedProgram& started) {
-    ASSERT_EQ(screen.close(Operator), "ok");
+    ASSERT_EQ(screen.close(kOperator), "ok");
     EXPECT_EQ(started.program.wait(30.0), 0);
     const std::string name = std::filesystem::path(started.exe).filename().string();
     const auto running = screen.processes();
@@ -160,20 +160,20 @@ bool HaveADisplay() {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && *display != '\0';
 }
-const char* const NoDisplay = "the window programs need an X display (scripts/test-windows.sh starts Xvfb)";
+const char* const kNoDisplay = "the window programs need an X display (scripts/test-windows.sh starts Xvfb)";
 
 TEST(UtilityExe, WithoutACradleReportsNoInterfaceLeavesOnlyRefreshUsbAndEndsOnClose) {
-    ASSERT_TRUE(HaveADisplay()) << NoDisplay;
+    ASSERT_TRUE(HaveADisplay()) << kNoDisplay;
     RemoteWindows screen;
     StartedProgram utility("src/win32/tracer-utility.exe");
     ASSERT_TRUE(utility.program.started());
 
     // The search for the interface at start-up finds none (no driver library on this machine).
     ASSERT_TRUE(Answer(screen, "No USB Interface Found", "No Caldrix USB Devices Detected!", "OK",
-                       Patience));
-    ASSERT_TRUE(screen.waitFor(Operator, Soon)) << screen.describe();
-    EXPECT_TRUE(Shows(screen, "txtStatus", "No Caldrix USB Devices Found!", Soon));
-    const auto controls = screen.controls(Operator);
+                       kPatience));
+    ASSERT_TRUE(screen.waitFor(kOperator, kSoon)) << screen.describe();
+    EXPECT_TRUE(Shows(screen, "txtStatus", "No Caldrix USB Devices Found!", kSoon));
+    const auto controls = screen.controls(kOperator);
     ASSERT_NE(Named(controls, "txtStatus"), nullptr) << screen.describe();
     EXPECT_EQ(EnabledButtons(controls), std::vector<std::string>{"Refresh USB"});
     EXPECT_TRUE(screen.dialogs().empty()) << screen.describe();
@@ -185,7 +185,7 @@ TEST(UtilityExe, WithoutACradleReportsNoInterfaceLeavesOnlyRefreshUsbAndEndsOnCl
 }
 
 TEST(UtilityExe, IdentifiesATracerOnACOMPortChosenInItsSettings) {
-    ASSERT_TRUE(HaveADisplay()) << NoDisplay;
+    ASSERT_TRUE(HaveADisplay()) << kNoDisplay;
     ServedTracer tracer;
     ASSERT_TRUE(tracer.serve());
     WineComPort com(tracer.port());
@@ -196,30 +196,30 @@ TEST(UtilityExe, IdentifiesATracerOnACOMPortChosenInItsSettings) {
                                "\r\nDescription=VANTO Bench Cradle\r\n");
     ASSERT_TRUE(utility.program.started());
 
-    ASSERT_TRUE(screen.waitFor(Operator, Patience)) << screen.describe();
-    ASSERT_TRUE(Shows(screen, "txtStatus", "VANTO Bench Cradle Connected.", Patience));
-    ASSERT_EQ(screen.click(Operator, "Identify Tracer"), "ok");
-    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", Patience));
+    ASSERT_TRUE(screen.waitFor(kOperator, kPatience)) << screen.describe();
+    ASSERT_TRUE(Shows(screen, "txtStatus", "VANTO Bench Cradle Connected.", kPatience));
+    ASSERT_EQ(screen.click(kOperator, "Identify Tracer"), "ok");
+    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", kPatience));
     EXPECT_EQ(TextOf(screen, "txtSN"), "VT300123");
 
     CloseAndExpectEnded(screen, utility);
 }
 
 TEST(DemoExe, IdentifiesAndTestsTheTracerOfTheFirstScenario) {
-    ASSERT_TRUE(HaveADisplay()) << NoDisplay;
+    ASSERT_TRUE(HaveADisplay()) << kNoDisplay;
     RemoteWindows screen;
     StartedProgram demo("src/win32/tracer-demo.exe");
-    ASSERT_TRUE(screen.waitFor(Operator, Patience)) << screen.describe();
-    ASSERT_TRUE(screen.waitFor(Cradle, Soon)) << screen.describe();
+    ASSERT_TRUE(screen.waitFor(kOperator, kPatience)) << screen.describe();
+    ASSERT_TRUE(screen.waitFor(kCradle, kSoon)) << screen.describe();
 
-    ASSERT_EQ(screen.click(Operator, "Identify Tracer"), "ok");
-    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", Patience));
+    ASSERT_EQ(screen.click(kOperator, "Identify Tracer"), "ok");
+    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", kPatience));
     EXPECT_EQ(TextOf(screen, "txtSN"), "VT300123");
-    ASSERT_TRUE(WaitUntil(screen, "Test Tracer enabled", Soon,
+    ASSERT_TRUE(WaitUntil(screen, "Test Tracer enabled", kSoon,
                           [&] { return ButtonEnabled(screen, "Test Tracer"); }));
 
-    ASSERT_EQ(screen.click(Operator, "Test Tracer"), "ok");
-    ASSERT_TRUE(Shows(screen, "txtResult", "PASS", Patience));
+    ASSERT_EQ(screen.click(kOperator, "Test Tracer"), "ok");
+    ASSERT_TRUE(Shows(screen, "txtResult", "PASS", kPatience));
     EXPECT_EQ(TextOf(screen, "txtSN"), "VT300123 Results:");
 
     CloseAndExpectEnded(screen, demo);
@@ -227,7 +227,7 @@ TEST(DemoExe, IdentifiesAndTestsTheTracerOfTheFirstScenario) {
 
 TEST(DemoExe, UpgradesATracerPutInTheCradleWithAFileMadeByObjcopy) {
     if (!hexfiles::ToolAvailable("objcopy")) GTEST_SKIP() << "objcopy is not installed";
-    ASSERT_TRUE(HaveADisplay()) << NoDisplay;
+    ASSERT_TRUE(HaveADisplay()) << kNoDisplay;
     // The tool's records of a small image (9 blocks to upload in real time at 14,400 baud),
     // lengthened with blank lines to the least length of a firmware file.
     TempFolder files;
@@ -238,36 +238,36 @@ TEST(DemoExe, UpgradesATracerPutInTheCradleWithAFileMadeByObjcopy) {
 
     RemoteWindows screen;
     StartedProgram demo("src/win32/tracer-demo.exe");
-    ASSERT_TRUE(screen.waitFor(Operator, Patience)) << screen.describe();
-    ASSERT_TRUE(screen.waitFor(Cradle, Soon)) << screen.describe();
+    ASSERT_TRUE(screen.waitFor(kOperator, kPatience)) << screen.describe();
+    ASSERT_TRUE(screen.waitFor(kCradle, kSoon)) << screen.describe();
 
-    ASSERT_EQ(screen.select(Cradle, "needs-upgrade"), "ok");
-    ASSERT_EQ(screen.click(Cradle, "Put in cradle"), "ok");
-    ASSERT_TRUE(WaitUntil(screen, "the tracer in the cradle", Soon, [&] {
-        return HasControlText(screen.controls(Cradle),
+    ASSERT_EQ(screen.select(kCradle, "needs-upgrade"), "ok");
+    ASSERT_EQ(screen.click(kCradle, "Put in cradle"), "ok");
+    ASSERT_TRUE(WaitUntil(screen, "the tracer in the cradle", kSoon, [&] {
+        return HasControlText(screen.controls(kCradle),
                               "In the cradle: needs-upgrade.  [plugged in]");
     }));
 
-    ASSERT_EQ(screen.click(Operator, "Identify Tracer"), "ok");
-    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", Patience));
+    ASSERT_EQ(screen.click(kOperator, "Identify Tracer"), "ok");
+    ASSERT_TRUE(Shows(screen, "txtResult", "SUCCESS", kPatience));
     EXPECT_EQ(TextOf(screen, "txtSN"), "VT500456");
-    ASSERT_TRUE(WaitUntil(screen, "Upgrade Firmware enabled", Soon,
+    ASSERT_TRUE(WaitUntil(screen, "Upgrade Firmware enabled", kSoon,
                           [&] { return ButtonEnabled(screen, "Upgrade Firmware"); }));
 
-    ASSERT_EQ(screen.click(Operator, "Upgrade Firmware"), "ok");
+    ASSERT_EQ(screen.click(kOperator, "Upgrade Firmware"), "ok");
     ASSERT_TRUE(WaitUntil(
-        screen, "the file dialog", Soon,
+        screen, "the file dialog", kSoon,
         [&] { return HasControlText(screen.controls("Open"), "VANTO Firmware (*.hex*)"); },
         "Open"));
     ASSERT_EQ(screen.openFile("Open", WindowsPath(file)), "ok");
-    ASSERT_TRUE(screen.waitGone("Open", Soon)) << screen.describe();
+    ASSERT_TRUE(screen.waitGone("Open", kSoon)) << screen.describe();
 
     ASSERT_TRUE(Answer(screen, "New Firmware Load Completed",
                        "New Firmware Re-boot Command Acknowledged.  Firmware Load Completed "
                        "Successfully.",
-                       "OK", Patience));
+                       "OK", kPatience));
     // The test run that follows the load.
-    ASSERT_TRUE(Shows(screen, "txtResult", "PASS", Patience));
+    ASSERT_TRUE(Shows(screen, "txtResult", "PASS", kPatience));
     // The new firmware runs: the tracer's revision has moved on from R.
     EXPECT_NE(TextOf(screen, "txtStatus").find("Firmware Revision: S"), std::string::npos)
         << screen.describe();

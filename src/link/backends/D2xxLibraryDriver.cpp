@@ -8,8 +8,8 @@
 namespace {
 
 // Names written into the error log for this driver.
-constexpr const char* LogModuleName = "Interface";
-constexpr const char* LogProcedureName = "LoadD2xxLibrary";
+constexpr const char* kLogModuleName = "Interface";
+constexpr const char* kLogProcedureName = "LoadD2xxLibrary";
 
 }  // namespace
 
@@ -87,7 +87,7 @@ bool D2xxLibraryDriver::ensureLoaded() {
 void D2xxLibraryDriver::logUnavailable(const std::string& reason) {
     if (reason == lastLoggedReason_) return;
     lastLoggedReason_ = reason;
-    log_.LogError(LogModuleName, LogProcedureName, 0, reason);
+    log_.LogError(kLogModuleName, kLogProcedureName, 0, reason);
 }
 
 FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {

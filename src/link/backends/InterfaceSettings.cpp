@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr const char* SectionName = "interface";  // compared without regard to case
-constexpr const char* LogModuleName = "Interface";
-constexpr const char* LogProcedureName = "ReadInterfaceSettings";
+constexpr const char* kSectionName = "interface";  // compared without regard to case
+constexpr const char* kLogModuleName = "Interface";
+constexpr const char* kLogProcedureName = "ReadInterfaceSettings";
 
 // A settings file is a few lines; anything larger is not one.
-constexpr std::uintmax_t MaxSettingsBytes = 64 * 1024;
+constexpr std::uintmax_t kMaxSettingsBytes = 64 * 1024;
 // Skipped lines with an entry of their own in one reading; the rest are only counted.
-constexpr int MaxLoggedLines = 30;
+constexpr int kMaxLoggedLines = 30;
 
 // The block of eight product IDs must stay inside the 16-bit range.
-constexpr unsigned long MaxProductIdBase = 0xFFFFu - 7u;
+constexpr unsigned long kMaxProductIdBase = 0xFFFFu - 7u;
 
 std::string Trim(const std::string& text) {
     const auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t'; };
@@ -60,7 +60,7 @@ std::optional<std::uint16_t> ParseProductIdBase(const std::string& text) {
         }
         value = value * static_cast<unsigned long>(radix) + digit;
     }
-    if (value > MaxProductIdBase) return std::nullopt;
+    if (value > kMaxProductIdBase) return std::nullopt;
     return static_cast<std::uint16_t>(value);
 }
 
@@ -102,20 +102,20 @@ public:
     explicit BadLines(ErrorLog& log) : log_(log) {}
 
     void skip(std::size_t lineNumber, const std::string& what) {
-        if (logged_ >= MaxLoggedLines) {
+        if (logged_ >= kMaxLoggedLines) {
             ++unlogged_;
             return;
         }
         ++logged_;
-        log_.LogError(LogModuleName, LogProcedureName, LineNumber(lineNumber),
-                      std::string(InterfaceSettingsFileName) + " line " + std::to_string(lineNumber) +
+        log_.LogError(kLogModuleName, kLogProcedureName, LineNumber(lineNumber),
+                      std::string(kInterfaceSettingsFileName) + " line " + std::to_string(lineNumber) +
                           " skipped: " + what);
     }
 
     void finish() {
         if (unlogged_ == 0) return;
-        log_.LogError(LogModuleName, LogProcedureName, 0,
-                      std::string(InterfaceSettingsFileName) + ": " + std::to_string(unlogged_) +
+        log_.LogError(kLogModuleName, kLogProcedureName, 0,
+                      std::string(kInterfaceSettingsFileName) + ": " + std::to_string(unlogged_) +
                           " more lines skipped without an entry of their own");
     }
 
@@ -129,12 +129,12 @@ private:
 
 InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, ErrorLog& log) {
     InterfaceSettings settings;
-    const FileContents file = ReadRegularFile(folder / InterfaceSettingsFileName, MaxSettingsBytes);
+    const FileContents file = ReadRegularFile(folder / kInterfaceSettingsFileName, kMaxSettingsBytes);
     settings.fileError = file.error;
     if (file.error == FileReadError::NotFound) return settings;
     if (file.error != FileReadError::None) {
-        log.LogError(LogModuleName, LogProcedureName, 0,
-                     std::string(InterfaceSettingsFileName) + " " + FileReadErrorText(file.error) +
+        log.LogError(kLogModuleName, kLogProcedureName, 0,
+                     std::string(kInterfaceSettingsFileName) + " " + FileReadErrorText(file.error) +
                          "; the defaults apply.");
         return settings;
     }
@@ -159,7 +159,7 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
                 bad.skip(lineNumber, "malformed section header " + Quoted(line));
                 continue;
             }
-            where = Lower(Trim(line.substr(1, line.size() - 2))) == SectionName ? Where::Interface
+            where = Lower(Trim(line.substr(1, line.size() - 2))) == kSectionName ? Where::Interface
                                                                                : Where::OtherSection;
             continue;
         }

@@ -10,7 +10,7 @@
 class ErrorLog;
 
 // The name of the interface settings file.
-inline constexpr const char* InterfaceSettingsFileName = "Interface.ini";
+inline constexpr const char* kInterfaceSettingsFileName = "Interface.ini";
 
 // The installation's interface settings, "Interface.ini" in the folder the settings are read
 // from (the program's own folder, or the user's or the system's for an installed program).

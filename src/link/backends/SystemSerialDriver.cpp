@@ -7,15 +7,15 @@
 namespace {
 
 // Flow-control words of the driver interface.
-constexpr std::uint16_t FlowNone = 0x0000;
-constexpr std::uint16_t FlowRtsCts = 0x0100;
-constexpr std::uint16_t FlowDtrDsr = 0x0200;
-constexpr std::uint16_t FlowXonXoff = 0x0400;
+constexpr std::uint16_t kFlowNone = 0x0000;
+constexpr std::uint16_t kFlowRtsCts = 0x0100;
+constexpr std::uint16_t kFlowDtrDsr = 0x0200;
+constexpr std::uint16_t kFlowXonXoff = 0x0400;
 
 // Stop-bit codes of the driver interface; parity codes run 0 none, 1 odd, 2 even, 3 mark,
 // 4 space.
-constexpr std::uint8_t StopBits1 = 0;
-constexpr std::uint8_t StopBits2 = 2;
+constexpr std::uint8_t kStopBits1 = 0;
+constexpr std::uint8_t kStopBits2 = 2;
 
 // Port names in a stable order in which ttyUSB2 comes before ttyUSB10 and COM3 before COM10.
 bool NameOrder(const SystemSerialDriver::ListedPort& a, const SystemSerialDriver::ListedPort& b) {
@@ -75,29 +75,29 @@ FT_STATUS SystemSerialDriver::FT_Rescan() {
 FT_STATUS DecodeDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
                                     std::uint8_t parity, SerialFrame& frame) {
     if (wordLength < 5 || wordLength > 8) return ft::INVALID_PARAMETER;
-    if (stopBits != StopBits1 && stopBits != StopBits2) return ft::INVALID_PARAMETER;
-    static constexpr SerialParity Parities[] = {SerialParity::None, SerialParity::Odd,
+    if (stopBits != kStopBits1 && stopBits != kStopBits2) return ft::INVALID_PARAMETER;
+    static constexpr SerialParity kParities[] = {SerialParity::None, SerialParity::Odd,
                                                 SerialParity::Even, SerialParity::Mark,
                                                 SerialParity::Space};
-    if (parity >= std::size(Parities)) return ft::INVALID_PARAMETER;
+    if (parity >= std::size(kParities)) return ft::INVALID_PARAMETER;
     frame.dataBits = wordLength;
-    frame.twoStopBits = stopBits == StopBits2;
-    frame.parity = Parities[parity];
+    frame.twoStopBits = stopBits == kStopBits2;
+    frame.parity = kParities[parity];
     return ft::OK;
 }
 
 FT_STATUS DecodeFlowControl(std::uint16_t word, SerialFlow& flow) {
     switch (word) {
-    case FlowNone:
+    case kFlowNone:
         flow = SerialFlow::None;
         return ft::OK;
-    case FlowRtsCts:
+    case kFlowRtsCts:
         flow = SerialFlow::RtsCts;
         return ft::OK;
-    case FlowXonXoff:
+    case kFlowXonXoff:
         flow = SerialFlow::XonXoff;
         return ft::OK;
-    case FlowDtrDsr:
+    case kFlowDtrDsr:
         return ft::NOT_SUPPORTED;
     default:
         return ft::INVALID_PARAMETER;

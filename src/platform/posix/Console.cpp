@@ -11,7 +11,7 @@ volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 // How often a wait for input looks at the interrupt flag.
-constexpr int LookEveryMilliseconds = 50;
+constexpr int kLookEveryMilliseconds = 50;
 }  // namespace
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
@@ -35,7 +35,7 @@ bool AwaitStandardInput() {
     for (;;) {
         if (InterruptRequested()) return false;
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&input, 1, LookEveryMilliseconds);
+        const int ready = ::poll(&input, 1, kLookEveryMilliseconds);
         if (ready > 0) return true;
         if (ready < 0 && errno != EINTR) return true;  // let the read report the problem
     }

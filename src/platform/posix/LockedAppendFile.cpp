@@ -19,7 +19,7 @@ int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
 LockedAppendFile::~LockedAppendFile() { close(); }
 
-bool LockedAppendFile::isOpen() const { return handle_ != Closed; }
+bool LockedAppendFile::isOpen() const { return handle_ != kClosed; }
 
 bool LockedAppendFile::open(const std::filesystem::path& file, std::string& error,
                             double waitSeconds) {
@@ -62,7 +62,7 @@ bool LockedAppendFile::open(const std::filesystem::path& file, std::string& erro
 
 std::optional<std::uint64_t> LockedAppendFile::size() const {
     struct stat info {};
-    if (handle_ == Closed || ::fstat(Fd(handle_), &info) != 0 || info.st_size <= 0) return std::nullopt;
+    if (handle_ == kClosed || ::fstat(Fd(handle_), &info) != 0 || info.st_size <= 0) return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -76,7 +76,7 @@ std::optional<std::uint8_t> LockedAppendFile::lastByte() const {
 }
 
 bool LockedAppendFile::append(const std::string& bytes, std::string& error) {
-    if (handle_ == Closed) {
+    if (handle_ == kClosed) {
         error = "not open";
         return false;
     }
@@ -111,8 +111,8 @@ bool LockedAppendFile::append(const std::string& bytes, std::string& error) {
 }
 
 void LockedAppendFile::close() {
-    if (handle_ == Closed) return;
+    if (handle_ == kClosed) return;
     ::flock(Fd(handle_), LOCK_UN);
     ::close(Fd(handle_));
-    handle_ = Closed;
+    handle_ = kClosed;
 }

@@ -9,12 +9,12 @@ namespace {
 volatile LONG interrupted = 0;
 
 // How often a wait for input looks at the interrupt flag.
-constexpr DWORD LookEveryMilliseconds = 50;
+constexpr DWORD kLookEveryMilliseconds = 50;
 
 // The system ends the program as soon as the handler returns from a closed console (or after five
 // seconds): the handler holds on for less than that, while the operation ends through its own
 // exit, closes the port and ends the program.
-constexpr DWORD CloseGraceMilliseconds = 4500;
+constexpr DWORD kCloseGraceMilliseconds = 4500;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     switch (event) {
@@ -25,7 +25,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_SHUTDOWN_EVENT:
             InterlockedExchange(&interrupted, 1);
-            Sleep(CloseGraceMilliseconds);
+            Sleep(kCloseGraceMilliseconds);
             return TRUE;
         default:
             return FALSE;
@@ -51,7 +51,7 @@ bool AwaitStandardInput() {
         if (InterruptRequested()) return false;
         // A console input handle is signalled while input events wait; key releases and mouse
         // events also signal it, and the read that follows waits for the line itself.
-        const DWORD ready = WaitForSingleObject(input, LookEveryMilliseconds);
+        const DWORD ready = WaitForSingleObject(input, kLookEveryMilliseconds);
         if (ready == WAIT_OBJECT_0) return true;
         if (ready == WAIT_FAILED) return true;  // let the read report the problem
     }

@@ -22,7 +22,7 @@ constexpr DWORD kLockRetryMilliseconds = 10;
 
 LockedAppendFile::~LockedAppendFile() { close(); }
 
-bool LockedAppendFile::isOpen() const { return handle_ != Closed; }
+bool LockedAppendFile::isOpen() const { return handle_ != kClosed; }
 
 bool LockedAppendFile::open(const std::filesystem::path& file, std::string& error,
                             double waitSeconds) {
@@ -64,7 +64,7 @@ bool LockedAppendFile::open(const std::filesystem::path& file, std::string& erro
 
 std::optional<std::uint64_t> LockedAppendFile::size() const {
     LARGE_INTEGER bytes{};
-    if (handle_ == Closed || !::GetFileSizeEx(Handle(handle_), &bytes) || bytes.QuadPart <= 0) {
+    if (handle_ == kClosed || !::GetFileSizeEx(Handle(handle_), &bytes) || bytes.QuadPart <= 0) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(bytes.QuadPart);
@@ -84,7 +84,7 @@ std::optional<std::uint8_t> LockedAppendFile::lastByte() const {
 }
 
 bool LockedAppendFile::append(const std::string& bytes, std::string& error) {
-    if (handle_ == Closed) {
+    if (handle_ == kClosed) {
         error = "not open";
         return false;
     }
@@ -130,9 +130,9 @@ bool LockedAppendFile::append(const std::string& bytes, std::string& error) {
 }
 
 void LockedAppendFile::close() {
-    if (handle_ == Closed) return;
+    if (handle_ == kClosed) return;
     OVERLAPPED range = LockRange();
     ::UnlockFileEx(Handle(handle_), 0, 1, 0, &range);
     ::CloseHandle(Handle(handle_));
-    handle_ = Closed;
+    handle_ = kClosed;
 }

@@ -20,13 +20,13 @@ namespace {
 using Status = std::uint32_t;
 using Dword = std::uint32_t;
 
-constexpr Status Ok = 0;
-constexpr Status InvalidHandle = 1;
-constexpr Status DeviceNotFound = 2;
-constexpr Status DeviceNotOpened = 3;
-constexpr Dword ListNumberOnly = 0x80000000u;
-constexpr Dword ListByIndex = 0x40000000u;
-constexpr std::size_t DescriptionLimit = 64;  // the real library's description field
+constexpr Status kOk = 0;
+constexpr Status kInvalidHandle = 1;
+constexpr Status kDeviceNotFound = 2;
+constexpr Status kDeviceNotOpened = 3;
+constexpr Dword kListNumberOnly = 0x80000000u;
+constexpr Dword kListByIndex = 0x40000000u;
+constexpr std::size_t kDescriptionLimit = 64;  // the real library's description field
 
 StandinState state;
 // Handles are addresses of these tokens, one per listing index.
@@ -53,7 +53,7 @@ std::uint64_t Number(const void* p) {
 Status Record(const char* name, std::vector<std::uint64_t> args) {
     state.calls.push_back({name, std::move(args)});
     auto found = state.results.find(name);
-    if (found == state.results.end() || found->second.empty()) return Ok;
+    if (found == state.results.end() || found->second.empty()) return kOk;
     const Status status = found->second.front();
     found->second.pop_front();
     return status;
@@ -67,8 +67,8 @@ bool ValidHandle(void* handle) {
 Status HandleCall(const char* name, void* handle, std::vector<std::uint64_t> args = {}) {
     args.insert(args.begin(), Number(handle));
     const Status status = Record(name, std::move(args));
-    if (status != Ok) return status;
-    return ValidHandle(handle) ? Ok : InvalidHandle;
+    if (status != kOk) return status;
+    return ValidHandle(handle) ? kOk : kInvalidHandle;
 }
 
 }  // namespace
@@ -79,21 +79,21 @@ STANDIN_EXPORT StandinState* Standin_State() {
 
 STANDIN_EXPORT Status FT_ListDevices(void* arg1, void* arg2, Dword flags) {
     const Status status = Record("FT_ListDevices", {Number(arg1), Number(arg2), flags});
-    if (flags == ListNumberOnly) {
-        state.lastCountListingFailed = status != Ok;
+    if (flags == kListNumberOnly) {
+        state.lastCountListingFailed = status != kOk;
         // Like the real library, a failed listing leaves the count as it was.
-        if (status == Ok) *static_cast<Dword*>(arg1) = static_cast<Dword>(state.devices.size());
+        if (status == kOk) *static_cast<Dword*>(arg1) = static_cast<Dword>(state.devices.size());
         return status;
     }
-    if (flags & ListByIndex) {
-        if (status != Ok) return status;
+    if (flags & kListByIndex) {
+        if (status != kOk) return status;
         const auto index = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(arg1));
-        if (index >= state.devices.size()) return DeviceNotFound;
+        if (index >= state.devices.size()) return kDeviceNotFound;
         const std::string& text = state.devices[index];
-        const std::size_t n = std::min(text.size(), DescriptionLimit - 1);
+        const std::size_t n = std::min(text.size(), kDescriptionLimit - 1);
         std::memcpy(arg2, text.data(), n);
         static_cast<char*>(arg2)[n] = '\0';
-        return Ok;
+        return kOk;
     }
     return status;
 }
@@ -101,13 +101,13 @@ STANDIN_EXPORT Status FT_ListDevices(void* arg1, void* arg2, Dword flags) {
 STANDIN_EXPORT Status FT_Open(int deviceNumber, void** handle) {
     if (state.lastCountListingFailed) state.openedAfterFailedListing = true;
     const Status status = Record("FT_Open", {static_cast<std::uint64_t>(deviceNumber)});
-    if (status != Ok) return status;
+    if (status != kOk) return status;
     if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= state.devices.size() ||
         static_cast<std::size_t>(deviceNumber) >= sizeof handleTokens) {
-        return DeviceNotOpened;
+        return kDeviceNotOpened;
     }
     *handle = &handleTokens[deviceNumber];
-    return Ok;
+    return kOk;
 }
 
 STANDIN_EXPORT Status FT_Close(void* handle) {
@@ -146,43 +146,43 @@ STANDIN_EXPORT Status FT_ClrRts(void* handle) {
 
 STANDIN_EXPORT Status FT_GetModemStatus(void* handle, std::uint32_t* modemStatus) {
     const Status status = HandleCall("FT_GetModemStatus", handle);
-    if (status == Ok) *modemStatus = state.modemStatus;
+    if (status == kOk) *modemStatus = state.modemStatus;
     return status;
 }
 
 STANDIN_EXPORT Status FT_GetQueueStatus(void* handle, Dword* waiting) {
     const Status status = HandleCall("FT_GetQueueStatus", handle);
-    if (status == Ok) *waiting = static_cast<Dword>(state.receiveQueue.size());
+    if (status == kOk) *waiting = static_cast<Dword>(state.receiveQueue.size());
     return status;
 }
 
 STANDIN_EXPORT Status FT_Purge(void* handle, std::uint32_t mask) {
     const Status status = HandleCall("FT_Purge", handle, {mask});
-    if (status == Ok && (mask & 1u)) state.receiveQueue.clear();
+    if (status == kOk && (mask & 1u)) state.receiveQueue.clear();
     return status;
 }
 
 STANDIN_EXPORT Status FT_Read(void* handle, void* buffer, Dword length, Dword* read) {
     const Status status = HandleCall("FT_Read", handle, {length});
     *read = 0;
-    if (status != Ok) return status;
+    if (status != kOk) return status;
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (*read < length && !state.receiveQueue.empty()) {
         out[(*read)++] = state.receiveQueue.front();
         state.receiveQueue.pop_front();
     }
-    return Ok;
+    return kOk;
 }
 
 STANDIN_EXPORT Status FT_Write(void* handle, void* buffer, Dword length, Dword* written) {
     const Status status = HandleCall("FT_Write", handle, {length});
     *written = 0;
-    if (status != Ok) return status;
+    if (status != kOk) return status;
     const Dword n = std::min(length, state.writeLimit);
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     state.written.insert(state.written.end(), in, in + n);
     *written = n;
-    return Ok;
+    return kOk;
 }
 
 STANDIN_EXPORT Status FT_Reload(std::uint16_t vendorId, std::uint16_t productId) {

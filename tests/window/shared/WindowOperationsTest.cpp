@@ -14,14 +14,14 @@
 TEST(WindowIdentify, HealthyTracerShowsTheSerialNumberAndSuccessOnGreen) {
     auto rig = MakeWindowRig("healthy");
     rig->load();
-    EXPECT_EQ(rig->resultBackground(), colours::White);
+    EXPECT_EQ(rig->resultBackground(), colours::kWhite);
 
     rig->click("cmdStop");
 
     EXPECT_EQ(rig->panel().text(TextBox::Result), "SUCCESS");
     EXPECT_EQ(rig->shown("txtResult"), "SUCCESS");
-    EXPECT_EQ(rig->panel().resultColour(), colours::Green);
-    EXPECT_EQ(rig->resultBackground(), colours::Green);
+    EXPECT_EQ(rig->panel().resultColour(), colours::kGreen);
+    EXPECT_EQ(rig->resultBackground(), colours::kGreen);
     const std::string serial = rig->station().header.Info.SerialNumber;
     EXPECT_FALSE(serial.empty());
     EXPECT_EQ(rig->panel().text(TextBox::SN), serial);
@@ -41,8 +41,8 @@ TEST(WindowIdentify, SilentTracerFailsAndOffersRestoreCommWhichSucceedsWithTheOt
     rig->click("cmdStop");
     EXPECT_EQ(rig->panel().text(TextBox::Result), "FAIL");
     EXPECT_EQ(rig->shown("txtResult"), "FAIL");
-    EXPECT_EQ(rig->panel().resultColour(), colours::Red);
-    EXPECT_EQ(rig->resultBackground(), colours::Red);
+    EXPECT_EQ(rig->panel().resultColour(), colours::kRed);
+    EXPECT_EQ(rig->resultBackground(), colours::kRed);
     ASSERT_TRUE(rig->enabled("cmdRestoreComm"));
 
     rig->click("cmdRestoreComm");
@@ -108,10 +108,10 @@ TEST(WindowTestTracer, HealthyTracerPassesThroughTheTimersTicks) {
     rig->clock.advance(20.0);
 
     EXPECT_EQ(rig->shown("txtResult"), "PASS");
-    EXPECT_EQ(rig->panel().resultColour(), colours::Green);
-    EXPECT_EQ(rig->resultBackground(), colours::Green);
+    EXPECT_EQ(rig->panel().resultColour(), colours::kGreen);
+    EXPECT_EQ(rig->resultBackground(), colours::kGreen);
     EXPECT_FALSE(rig->panel().timerEnabled());
-    EXPECT_EQ(rig->station().window.TestStep, 11);
+    EXPECT_EQ(rig->station().operatorState.TestStep, 11);
     EXPECT_TRUE(rig->enabled("cmdTest"));
 }
 
@@ -125,7 +125,7 @@ TEST(WindowTestTracer, AFailedTestIsRedWithItsReason) {
     const char* const reason = "No Data Logged by Tracer.\r\nAborting Test.";
     EXPECT_EQ(rig->panel().text(TextBox::Result), "FAIL");
     EXPECT_EQ(rig->shown("txtResult"), "FAIL");
-    EXPECT_EQ(rig->resultBackground(), colours::Red);
+    EXPECT_EQ(rig->resultBackground(), colours::kRed);
     EXPECT_NE(rig->panel().text(TextBox::Status).find(reason), std::string::npos);
     EXPECT_NE(rig->shown("txtStatus").find(reason), std::string::npos);
 }
@@ -171,7 +171,7 @@ TEST(WindowUpgrade, TheFileLoadsWithItsProgressAndTheFollowUpTestPasses) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].filterDescription, "VANTO Firmware (*.hex*)");
         EXPECT_EQ(requests[0].filterPattern, "*.hex");
-        EXPECT_TRUE(rig->station().window.FirmwareLoaded) << rig->panel().text(TextBox::Status);
+        EXPECT_TRUE(rig->station().operatorState.FirmwareLoaded) << rig->panel().text(TextBox::Status);
         EXPECT_FALSE(rig->enabled("cmdUpgradeFirmware"));
         EXPECT_TRUE(rig->panel().timerEnabled());  // the follow-up test run has started
         ASSERT_FALSE(barTexts.empty());
@@ -182,7 +182,7 @@ TEST(WindowUpgrade, TheFileLoadsWithItsProgressAndTheFollowUpTestPasses) {
 
         rig->clock.advance(20.0);
         EXPECT_EQ(rig->shown("txtResult"), "PASS");
-        EXPECT_FALSE(rig->station().window.FirmwareLoaded);  // cleared by the passing test
+        EXPECT_FALSE(rig->station().operatorState.FirmwareLoaded);  // cleared by the passing test
         EXPECT_FALSE(rig->progressShown());  // hidden again once the load has ended
     }
 }

@@ -8,16 +8,16 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* const NoInterfaceStatus = "No Caldrix USB Devices Found!";
+const char* const kNoInterfaceStatus = "No Caldrix USB Devices Found!";
 }  // namespace
 
 TEST(WindowStartup, WithoutInterfaceOnlyRefreshIsEnabledAndTheBoxIsShown) {
     auto rig = MakeWindowRig("no-interface");
     rig->load();
 
-    EXPECT_EQ(rig->buttonStates(), NotConnected);
-    EXPECT_EQ(rig->panel().text(TextBox::Status), NoInterfaceStatus);
-    EXPECT_EQ(rig->shown("txtStatus"), NoInterfaceStatus);
+    EXPECT_EQ(rig->buttonStates(), kNotConnected);
+    EXPECT_EQ(rig->panel().text(TextBox::Status), kNoInterfaceStatus);
+    EXPECT_EQ(rig->shown("txtStatus"), kNoInterfaceStatus);
     EXPECT_EQ(rig->messageTitles(), std::vector<std::string>{"No USB Interface Found"});
     EXPECT_FALSE(rig->station().link.PortOpen[0]);
 }
@@ -27,7 +27,7 @@ TEST(WindowStartup, AnInterfaceHeldByAnotherProgramIsReportedInUse) {
     rig->cradle.refuseOpen({OpenRefusal::Reason::InUse, ""});
     rig->load();
 
-    EXPECT_EQ(rig->buttonStates(), NotConnected);
+    EXPECT_EQ(rig->buttonStates(), kNotConnected);
     EXPECT_EQ(rig->shown("txtStatus"), "The USB interface is in use by another program.");
     EXPECT_TRUE(rig->station().link.InterfaceInUse);
 }
@@ -37,13 +37,13 @@ TEST(WindowStartup, WithInterfaceShowsItsDescriptionAndIdleButtons) {
     rig->cradle.setDevices({"Caldrix Cradle 7"});
     rig->load();
 
-    EXPECT_EQ(rig->buttonStates(), ConnectedIdle);
+    EXPECT_EQ(rig->buttonStates(), kConnectedIdle);
     EXPECT_EQ(rig->panel().text(TextBox::Status), "Caldrix Cradle 7 Connected.");
     EXPECT_EQ(rig->shown("txtStatus"), "Caldrix Cradle 7 Connected.");
     EXPECT_TRUE(rig->messages.empty());
     EXPECT_TRUE(rig->station().link.PortOpen[0]);
-    EXPECT_EQ(rig->station().header.TracerType, TracerTypeVANTO);
-    EXPECT_EQ(rig->station().window.TestStep, 1);
+    EXPECT_EQ(rig->station().header.TracerType, kTracerTypeVANTO);
+    EXPECT_EQ(rig->station().operatorState.TestStep, 1);
 }
 
 TEST(WindowStartup, LoadRunsOnce) {
@@ -63,7 +63,7 @@ TEST(WindowButtons, EnableButtonsTrueAfterFalseEnablesOnlyItsThree) {
     for (const auto& [b, on] : rig->buttonStates()) EXPECT_FALSE(on) << static_cast<int>(b);
 
     EnableButtons(rig->panel(), true);
-    EXPECT_EQ(rig->buttonStates(), ConnectedIdle);
+    EXPECT_EQ(rig->buttonStates(), kConnectedIdle);
 }
 
 TEST(WindowButtons, ADisabledButtonIgnoresItsClick) {
@@ -93,7 +93,7 @@ TEST(WindowRefresh, InterfaceNamedVantoIsClosedAndReopenedThroughWriteRecovery) 
     EXPECT_GE(rig->clock.now() - start, 2.25);
     EXPECT_TRUE(rig->station().link.PortOpen[0]);
     EXPECT_EQ(rig->panel().text(TextBox::Status), "CALDRIX VANTO USB Connected.");
-    EXPECT_EQ(rig->buttonStates(), ConnectedIdle);
+    EXPECT_EQ(rig->buttonStates(), kConnectedIdle);
     EXPECT_TRUE(rig->messages.empty());
     EXPECT_FALSE(rig->busyPointerShown());
 }
@@ -124,8 +124,8 @@ TEST(WindowRefresh, FindingNothingKeepsTheButtonsAndShowsNoBox) {
 
     rig->click("cmdUSBRefresh");
 
-    EXPECT_EQ(rig->panel().text(TextBox::Status), NoInterfaceStatus);
-    EXPECT_EQ(rig->buttonStates(), NotConnected);
+    EXPECT_EQ(rig->panel().text(TextBox::Status), kNoInterfaceStatus);
+    EXPECT_EQ(rig->buttonStates(), kNotConnected);
     EXPECT_TRUE(rig->messages.empty());
 }
 
@@ -139,7 +139,7 @@ TEST(WindowRefresh, FindsAnInterfacePluggedInAfterStartUp) {
     EXPECT_TRUE(rig->station().link.PortOpen[0]);
     EXPECT_EQ(rig->panel().text(TextBox::Status), "Caldrix Cradle Connected.");
     EXPECT_EQ(rig->shown("txtStatus"), "Caldrix Cradle Connected.");
-    EXPECT_EQ(rig->buttonStates(), ConnectedIdle);
+    EXPECT_EQ(rig->buttonStates(), kConnectedIdle);
 }
 
 TEST(WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {

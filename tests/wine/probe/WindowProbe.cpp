@@ -38,11 +38,11 @@
 namespace {
 
 // How long a control of another program may take to answer a message.
-constexpr UINT AnswerMilliseconds = 5000;
+constexpr UINT kAnswerMilliseconds = 5000;
 // Control IDs of the file dialog's file name: the combo box of the newer layout, the edit box of
 // the older one.
-constexpr int FileNameCombo = 0x47C;
-constexpr int FileNameEdit = 0x480;
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -87,7 +87,7 @@ std::wstring TitleOf(HWND window) {
 std::optional<LRESULT> Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                               AnswerMilliseconds, &result)) {
+                               kAnswerMilliseconds, &result)) {
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);
@@ -226,7 +226,7 @@ std::string OpenFile(HWND dialog, const std::wstring& path) {
         const int id = ::GetDlgCtrlID(control);
         const bool shown = (::GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
         // Where the operator types: the edit box itself, inside the combo box if there is one.
-        if (shown && (id == FileNameCombo || id == FileNameEdit) &&
+        if (shown && (id == kFileNameCombo || id == kFileNameEdit) &&
             (!name || IsClass(control, L"Edit"))) {
             name = control;
         }

@@ -15,11 +15,11 @@
 namespace {
 
 // Rounds of fetching arrived bytes per queue query; one round normally takes all of them.
-constexpr int FetchRounds = 8;
+constexpr int kFetchRounds = 8;
 
 // Time a write may take to leave for the device: a base plus about what the bytes need on a
 // slow line.
-constexpr int WriteTimeoutBaseMs = 2000;
+constexpr int kWriteTimeoutBaseMs = 2000;
 
 FT_STATUS StatusOf(QSerialPort::SerialPortError error) {
     switch (error) {
@@ -162,7 +162,7 @@ FT_STATUS SerialPortDriver::FT_SetDataCharacteristics(FT_HANDLE handle, std::uin
     SerialFrame frame;
     const FT_STATUS decoded = DecodeDataCharacteristics(wordLength, stopBits, parity, frame);
     if (decoded != ft::OK) return decoded;
-    static constexpr QSerialPort::Parity Parities[] = {
+    static constexpr QSerialPort::Parity kParities[] = {
         QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
         QSerialPort::MarkParity, QSerialPort::SpaceParity};
 
@@ -173,7 +173,7 @@ FT_STATUS SerialPortDriver::FT_SetDataCharacteristics(FT_HANDLE handle, std::uin
     if (!serial->setStopBits(frame.twoStopBits ? QSerialPort::TwoStop : QSerialPort::OneStop)) {
         return Outcome(*serial, false);
     }
-    return Outcome(*serial, serial->setParity(Parities[static_cast<int>(frame.parity)]));
+    return Outcome(*serial, serial->setParity(kParities[static_cast<int>(frame.parity)]));
 }
 
 FT_STATUS SerialPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
@@ -184,9 +184,9 @@ FT_STATUS SerialPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t fl
     const FT_STATUS status = DecodeFlowControl(flow, decoded);
     if (status != ft::OK) return status;
     // Software flow control uses the usual XON and XOFF characters.
-    static constexpr QSerialPort::FlowControl Controls[] = {
+    static constexpr QSerialPort::FlowControl kControls[] = {
         QSerialPort::NoFlowControl, QSerialPort::HardwareControl, QSerialPort::SoftwareControl};
-    const QSerialPort::FlowControl control = Controls[static_cast<int>(decoded)];
+    const QSerialPort::FlowControl control = kControls[static_cast<int>(decoded)];
     serial->clearError();
     return Outcome(*serial, serial->setFlowControl(control));
 }
@@ -230,7 +230,7 @@ FT_STATUS SerialPortDriver::FT_GetModemStatus(FT_HANDLE handle, std::uint32_t& s
 FT_STATUS SerialPortDriver::fetchArrived(QSerialPort& serial) {
     // The port counts only bytes it has taken from the system; take what has arrived without
     // waiting, so that no event loop is needed.
-    for (int round = 0; round < FetchRounds; ++round) {
+    for (int round = 0; round < kFetchRounds; ++round) {
         serial.clearError();
         const bool fetched = serial.waitForReadyRead(0);
         const FT_STATUS status = StatusOf(serial.error());
@@ -300,7 +300,7 @@ FT_STATUS SerialPortDriver::FT_Write(FT_HANDLE handle, const std::uint8_t* buffe
         return status;
     }
     // Hand the bytes to the system at once so that they leave now, not at the next event.
-    const int timeoutMs = WriteTimeoutBaseMs + static_cast<int>(std::min<std::uint32_t>(length, 1u << 20));
+    const int timeoutMs = kWriteTimeoutBaseMs + static_cast<int>(std::min<std::uint32_t>(length, 1u << 20));
     QDeadlineTimer deadline(timeoutMs);
     bool ok = serial->flush() || serial->bytesToWrite() == 0;
     while (ok && serial->bytesToWrite() > 0 && !deadline.hasExpired()) {

@@ -12,12 +12,12 @@ namespace {
 
 // Time a write may take to leave for the device: a base plus about what the bytes need on a
 // slow line.
-constexpr DWORD WriteTimeoutBaseMs = 2000;
-constexpr DWORD WriteTimeoutPerByteMs = 1;
+constexpr DWORD kWriteTimeoutBaseMs = 2000;
+constexpr DWORD kWriteTimeoutPerByteMs = 1;
 
 // The usual XON and XOFF characters, for a request that gives none.
-constexpr char Xon = 0x11;
-constexpr char Xoff = 0x13;
+constexpr char kXon = 0x11;
+constexpr char kXoff = 0x13;
 
 // The status for the failure the last system call reported.
 FT_STATUS LastFailure() {
@@ -47,8 +47,8 @@ struct ComPortDriver::OpenPort {
     DWORD baud = CBR_9600;
     SerialFrame frame;  // 8 data bits, no parity, 1 stop bit
     SerialFlow flow = SerialFlow::None;
-    char xon = Xon;
-    char xoff = Xoff;
+    char xon = kXon;
+    char xoff = kXoff;
     bool dtr = false;
     bool rts = false;
 
@@ -56,12 +56,12 @@ struct ComPortDriver::OpenPort {
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
         if (!::GetCommState(file, &dcb)) return false;
-        static constexpr BYTE Parities[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY,
+        static constexpr BYTE kParities[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY,
                                             SPACEPARITY};
         dcb.BaudRate = baud;
         dcb.ByteSize = static_cast<BYTE>(frame.dataBits);
         dcb.StopBits = frame.twoStopBits ? TWOSTOPBITS : ONESTOPBIT;
-        dcb.Parity = Parities[static_cast<int>(frame.parity)];
+        dcb.Parity = kParities[static_cast<int>(frame.parity)];
         dcb.fParity = frame.parity != SerialParity::None;
         dcb.fBinary = TRUE;
         dcb.fDsrSensitivity = FALSE;
@@ -155,8 +155,8 @@ FT_STATUS ComPortDriver::FT_Open(int index, FT_HANDLE& handle) {
     // Reads return at once with what has arrived; writes get the time their bytes need.
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutMultiplier = WriteTimeoutPerByteMs;
-    timeouts.WriteTotalTimeoutConstant = WriteTimeoutBaseMs;
+    timeouts.WriteTotalTimeoutMultiplier = kWriteTimeoutPerByteMs;
+    timeouts.WriteTotalTimeoutConstant = kWriteTimeoutBaseMs;
     // What is not a serial port (a file named as the port) has no line and is refused.
     if (!opened->apply() || !::SetCommTimeouts(file, &timeouts)) {
         ::CloseHandle(file);
@@ -204,8 +204,8 @@ FT_STATUS ComPortDriver::FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flow,
     return Update(*open, [&](OpenPort& port) {
         port.flow = decoded;
         // The two characters must differ; a request without them gets the usual ones.
-        port.xon = xon != xoff ? static_cast<char>(xon) : Xon;
-        port.xoff = xon != xoff ? static_cast<char>(xoff) : Xoff;
+        port.xon = xon != xoff ? static_cast<char>(xon) : kXon;
+        port.xoff = xon != xoff ? static_cast<char>(xoff) : kXoff;
     });
 }
 

@@ -10,18 +10,18 @@
 namespace {
 
 // The device setup class of serial and parallel ports.
-const GUID PortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+const GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 // The device property that holds the text the device itself reports on its bus (for a USB device,
 // its product string), and the property type of a string.
-const DEVPROPKEY BusReportedDescription = {
+const DEVPROPKEY kBusReportedDescription = {
     {0x540b947e, 0x8b40, 0x45bc, {0xa8, 0xa2, 0x6a, 0x0b, 0x89, 0x4c, 0xbd, 0xa2}}, 4};
-constexpr DEVPROPTYPE StringProperty = 0x00000012;
+constexpr DEVPROPTYPE kStringProperty = 0x00000012;
 
 // The device list of the present ports, released with the object.
 class PortDevices {
 public:
-    PortDevices() : set_(::SetupDiGetClassDevsW(&PortsClass, nullptr, nullptr, DIGCF_PRESENT)) {}
+    PortDevices() : set_(::SetupDiGetClassDevsW(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT)) {}
     ~PortDevices() {
         if (set_ != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(set_);
     }
@@ -54,10 +54,10 @@ std::wstring RegistryProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD prope
 std::wstring BusReportedText(HDEVINFO set, SP_DEVINFO_DATA& device) {
     DEVPROPTYPE type = 0;
     DWORD size = 0;
-    ::SetupDiGetDevicePropertyW(set, &device, &BusReportedDescription, &type, nullptr, 0, &size, 0);
-    if (type != StringProperty || size < sizeof(wchar_t)) return std::wstring();
+    ::SetupDiGetDevicePropertyW(set, &device, &kBusReportedDescription, &type, nullptr, 0, &size, 0);
+    if (type != kStringProperty || size < sizeof(wchar_t)) return std::wstring();
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
-    if (!::SetupDiGetDevicePropertyW(set, &device, &BusReportedDescription, &type,
+    if (!::SetupDiGetDevicePropertyW(set, &device, &kBusReportedDescription, &type,
                                      reinterpret_cast<BYTE*>(buffer.data()), size, nullptr, 0)) {
         return std::wstring();
     }
