@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class Clock;
@@ -67,4 +68,6 @@ struct Station {
     DisplaySettings display;
     OperatorState operatorState;
     TracerInfo ProgramInfo;  // the settings the test cycle programs into the tracer
+    // What the last header read that got a serial number learned: kept when a later read fails.
+    std::optional<TracerInfo> LastAnswered;
 };

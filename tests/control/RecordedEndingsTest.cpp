@@ -1,0 +1,184 @@
+// The service record's rows for every way an operation can end: each operation that reached a
+// tracer leaves its row, with what was known when it ended, whether it ran to its end, was cut
+// short by Ctrl-C or Exit, lost its cable or its tracer.
+
+#include "base/UtcTime.h"
+#include "control/ControlRig.h"
+#include "control/ServiceRecordListener.h"
+#include "support/HexFiles.h"
+#include "support/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FixedUtcTime : UtcTime {
+    double now() override { return 46188.5; }
+};
+
+using Bytes = std::vector<std::uint8_t>;
+using Match = std::function<bool(const Bytes&)>;
+
+bool IsLetter(const Bytes& b, char letter) { return frames::HasLetter(b, letter); }
+
+// The controller on the simulated tracer with the service record's listener on it.
+struct RecordRig {
+    explicit RecordRig(const std::string& scenario) : rig(scenario) {
+        record = std::make_unique<ServiceRecordListener>(ControllerProbe(rig.controller).station(),
+                                                         utc, "bench-3");
+        rig.controller.addListener(*record);
+    }
+
+    // Runs `action` once the `count`-th frame for which `match` holds (counted only after a
+    // frame for which `after` held, when given) goes out.
+    void onFrame(Match match, std::function<void()> action, int count = 1, Match after = {}) {
+        rig.cradle.beforeWrite = [=, seenAfter = !after, left = count](const Bytes& b) mutable {
+            if (!seenAfter) {
+                seenAfter = after(b);
+                return;
+            }
+            if (left > 0 && match(b) && --left == 0) action();
+        };
+    }
+
+    std::vector<ServiceEntry> rows() {
+        rig.controller.removeListener(*record);
+        const std::filesystem::path file = record->record().file();
+        record.reset();  // writes what is still queued
+        return ReadServiceHistory(file).entries;
+    }
+
+    ControlRig rig;
+    FixedUtcTime utc;
+    std::unique_ptr<ServiceRecordListener> record;
+};
+
+void StartTest(ControlRig& rig) { rig.controller.click(Button::TestTracer); }
+
+void StartUpgrade(ControlRig& rig) {
+    rig.controller.click(Button::IdentifyTracer);
+    rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
+    rig.controller.click(Button::UpgradeFirmware);
+}
+
+// What a row must say; an empty reason prefix is not checked.
+struct Row {
+    const char* operation;
+    const char* result;
+    const char* serial;
+    const char* before;
+    const char* after;
+    const char* reasonStart;
+};
+
+void ExpectRows(const std::vector<ServiceEntry>& rows, const std::vector<Row>& expected) {
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1) + ": " + rows[i].operation + " " +
+                     rows[i].result + " " + rows[i].reason);
+        EXPECT_EQ(rows[i].operation, expected[i].operation);
+        EXPECT_EQ(rows[i].result, expected[i].result);
+        EXPECT_EQ(rows[i].serialNumber, expected[i].serial);
+        EXPECT_EQ(rows[i].firmwareBefore, expected[i].before);
+        EXPECT_EQ(rows[i].firmwareAfter, expected[i].after);
+        EXPECT_EQ(rows[i].reason.rfind(expected[i].reasonStart, 0), 0u) << rows[i].reason;
+    }
+}
+
+enum class Ending { CtrlC, Exit, CablePulled, TracerSilent };
+
+TEST(RecordedEndings, EveryOperationThatReachedATracerLeavesItsRow) {
+    const Match headerRead = frames::IsHeaderRead;
+    const Match programFrame = frames::IsProgramFrame;
+    const Match logRead = frames::IsLogRead;
+    const Match loadMode = [](const Bytes& b) { return IsLetter(b, 'Q'); };
+    const Match block = [](const Bytes& b) { return IsLetter(b, 'W'); };
+    const Match readBack = [](const Bytes& b) { return IsLetter(b, 'R'); };
+    const Match reboot = [](const Bytes& b) { return IsLetter(b, 'Z'); };
+    const Match any = [](const Bytes&) { return true; };
+    const char* const serial = "VT300123";
+    const char* const upgraded = "VT500456";
+
+    // A load that did not complete leaves the tracer on its revision: Firmware After says so.
+    const struct {
+        const char* name;
+        const char* scenario;
+        std::function<void(ControlRig&)> start;
+        Ending ending;
+        Match at;      // the frame at which the ending comes (none: the operation's own end)
+        int count;     // the how-many-th such frame
+        Match after;   // counted only after this frame
+        std::vector<Row> rows;
+    } cases[] = {
+        {"Ctrl-C at identify", "healthy",
+         [](ControlRig& r) { r.controller.click(Button::IdentifyTracer); }, Ending::CtrlC,
+         headerRead, 1, {}, {{"Identify", "aborted", "", "", "", "interrupted"}}},
+        {"Ctrl-C at programming", "healthy", StartTest, Ending::CtrlC, programFrame, 1, {},
+         {{"Test", "aborted", serial, "P", "", "interrupted: "}}},
+        {"Ctrl-C in the countdown", "healthy", StartTest, Ending::CtrlC, headerRead, 1,
+         programFrame, {{"Test", "aborted", serial, "P", "", "interrupted: "}}},
+        {"Ctrl-C at the download", "healthy", StartTest, Ending::CtrlC, logRead, 1, {},
+         {{"Test", "aborted", serial, "P", "", "interrupted: "}}},
+        {"Ctrl-C at the upload", "needs-upgrade", StartUpgrade, Ending::CtrlC, block, 20, loadMode,
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: Tracer Identified."},
+          {"Upgrade", "aborted", upgraded, "R", "R", "interrupted: "}}},
+        {"Ctrl-C at the read-back", "needs-upgrade", StartUpgrade, Ending::CtrlC, readBack, 1,
+         loadMode,
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: "},
+          {"Upgrade", "aborted", upgraded, "R", "R", "interrupted: "}}},
+        {"Ctrl-C at the reboot", "needs-upgrade", StartUpgrade, Ending::CtrlC, reboot, 1, {},
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: "},
+          {"Upgrade", "aborted", upgraded, "R", "R", "interrupted: "}}},
+        {"Ctrl-C in the follow-up test", "needs-upgrade", StartUpgrade, Ending::CtrlC,
+         programFrame, 1, reboot,
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: "},
+          {"Upgrade", "aborted", upgraded, "R", "S", "interrupted: "},
+          {"Test", "aborted", upgraded, "S", "", "interrupted: "}}},
+        {"Exit in the countdown", "healthy", StartTest, Ending::Exit, headerRead, 1, programFrame,
+         {{"Test", "aborted", serial, "P", "", "interrupted: "}}},
+        {"Exit in the follow-up test", "needs-upgrade", StartUpgrade, Ending::Exit, logRead, 1,
+         reboot,
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: "},
+          {"Upgrade", "aborted", upgraded, "R", "S", "interrupted: "},
+          {"Test", "aborted", upgraded, "S", "", "interrupted: "}}},
+        {"cable pulled in the countdown", "healthy", StartTest, Ending::CablePulled, programFrame,
+         1, {}, {{"Test", "aborted", serial, "P", "", "aborted: "}}},
+        {"tracer silent at the download", "healthy", StartTest, Ending::TracerSilent, logRead, 1,
+         {}, {{"Test", "FAIL", serial, "P", "", "failed: "}}},
+        {"a whole upgrade", "needs-upgrade", StartUpgrade, Ending::CtrlC, {}, 0, {},
+         {{"Identify", "SUCCESS", upgraded, "R", "", "succeeded: "},
+          {"Upgrade", "PASS", upgraded, "R", "S", "passed: "}}},
+        {"a test without readings", "no-logging", StartTest, Ending::CtrlC, {}, 0, {},
+         {{"Test", "FAIL", serial, "P", "", "failed: No Data Logged by Tracer."}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordRig r(c.scenario);
+        ControlRig& rig = r.rig;
+        if (c.at) {
+            const Ending ending = c.ending;
+            // The ending comes while the operation waits for the frame's answer.
+            const auto end = [&rig, ending] {
+                switch (ending) {
+                    case Ending::CtrlC: rig.interrupted = true; break;
+                    case Ending::Exit: rig.controller.click(Button::Exit); break;
+                    case Ending::CablePulled: rig.cradle.setPlugged(false); break;
+                    case Ending::TracerSilent: rig.cradle.dropAnswers(1000); break;
+                }
+            };
+            r.onFrame(c.at, [&rig, end] { rig.clock.schedule(rig.clock.now() + 0.001, end); },
+                      c.count, c.after);
+        }
+        c.start(rig);
+        rig.runWhileBusy(300.0);
+        EXPECT_FALSE(rig.controller.busy());
+        ExpectRows(r.rows(), c.rows);
+    }
+}
+
+}  // namespace
