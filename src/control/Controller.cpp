@@ -154,6 +154,7 @@ bool Controller::begin(Operation operation) {
     startedAt_ = services_.clock.now();
     testRunStartedAt_.reset();
     // What the tracer tells from now on belongs to this operation.
+    station_->FirstAnswered.reset();
     station_->LastAnswered.reset();
     if (operation == Operation::Upgrade) {
         current_.firmwareRevisionBefore = station_->header.Info.FirmwareRevision;
@@ -283,10 +284,15 @@ void Controller::fillFigures(OperationReport& report) {
     const bool readsTracer = op == Operation::Identify || op == Operation::RestoreComm ||
                              op == Operation::TestCycle || op == Operation::Upgrade;
     if (!readsTracer) return;
-    // A header read clears the serial number first, so a tracer that did not answer leaves it
-    // empty: what the tracer told earlier in the operation is reported then.
+    // The operation's tracer is the one that answered first: a header read clears the serial
+    // number first, so a tracer that stopped answering leaves it empty, and a tracer swapped in
+    // meanwhile is another one. Its figures are the latest it told.
     const TracerInfo* info = &s.header.Info;
-    if (info->SerialNumber.empty() && s.LastAnswered) info = &*s.LastAnswered;
+    if (s.FirstAnswered && info->SerialNumber != s.FirstAnswered->SerialNumber) {
+        const bool sameLater = s.LastAnswered &&
+                               s.LastAnswered->SerialNumber == s.FirstAnswered->SerialNumber;
+        info = sameLater ? &*s.LastAnswered : &*s.FirstAnswered;
+    }
     report.serialNumber = info->SerialNumber;
     if (op == Operation::Upgrade && report.serialNumber.empty()) {
         report.serialNumber = s.operatorState.SavedSerialNumber;

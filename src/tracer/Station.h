@@ -68,6 +68,8 @@ struct Station {
     DisplaySettings display;
     OperatorState operatorState;
     TracerInfo ProgramInfo;  // the settings the test cycle programs into the tracer
-    // What the last header read that got a serial number learned: kept when a later read fails.
+    // What the first and the last header read that got a serial number learned (since the
+    // operation began): kept when a later read fails or another tracer answers.
+    std::optional<TracerInfo> FirstAnswered;
     std::optional<TracerInfo> LastAnswered;
 };

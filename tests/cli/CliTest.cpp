@@ -181,7 +181,7 @@ TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
     EXPECT_EQ(events[events.size() - 2]["text"], "PASS");
 
     // The upgrade's row names the file as it was read: its size and SHA-256.
-    run = RunCli(folder, {"--json", "history"});
+    run = RunCli(folder, {"--json", "history", "--simulated"});
     const auto rows = JsonLines(run.out);
     ASSERT_EQ(rows.size(), 2u) << run.out;  // the upgrade (its Identify is not a row) and the end
     EXPECT_EQ(rows[0]["operation"], "Upgrade");
@@ -330,25 +330,33 @@ TEST_F(CliTest, RepeatRunsEachTracerOfTheTrayAndSumsThemUp) {
 }
 
 // Every operation that reached a tracer leaves a row of the service record beside the error
-// log; history prints them, all or those of one tracer.
+// log; history prints them, all or those of one tracer. Runs on the simulated tracer go to the
+// simulated record, which history reads with --simulated, never to the real one.
 TEST_F(CliTest, HistoryPrintsTheRowsTheOperationsRecorded) {
     ASSERT_EQ(RunCli(folder, {"--simulate", "healthy", "--virtual-time", "identify"}).status, 0);
     ASSERT_EQ(RunCli(folder, {"--simulate", "humidity", "--virtual-time", "identify"}).status, 0);
     ASSERT_EQ(RunCli(folder, {"--simulate", "empty-cradle", "--virtual-time", "identify"}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ServiceRecord.csv"));
 
     auto run = RunCli(folder, {"history"});
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    run = RunCli(folder, {"history", "--simulated"});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Occurrences(run.out, "  Identify  "), 3) << run.out;
-    EXPECT_TRUE(Contains(run.out, "  Identify  VT300123  SUCCESS  P  Tracer Identified.\n"))
+    EXPECT_TRUE(
+        Contains(run.out, "  Identify  VT300123  SUCCESS  P  succeeded: Tracer Identified.\n"))
         << run.out;
 
-    run = RunCli(folder, {"--json", "history", "VT330301"});
+    run = RunCli(folder, {"--json", "history", "--simulated", "VT330301"});
     EXPECT_EQ(run.status, 0) << run.err;
     const auto events = JsonLines(run.out);
     ASSERT_EQ(events.size(), 2u) << run.out;  // the row and the end
     EXPECT_EQ(events[0]["event"], "record");
     EXPECT_EQ(events[0]["serial_number"], "VT330301");
     EXPECT_EQ(events[0]["result"], "SUCCESS");
+    EXPECT_EQ(events[0]["simulated"], "yes");
 }
 
 // A copy run from any folder but the install folder keeps its files beside itself.

@@ -3,10 +3,12 @@
 // short by Ctrl-C or Exit, lost its cable or its tracer.
 
 #include "base/UtcTime.h"
+#include "control/BatchRun.h"
 #include "control/ControlRig.h"
 #include "control/ServiceRecordListener.h"
 #include "support/HexFiles.h"
 #include "support/Wire.h"
+#include "sim/SimTechnician.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,102 @@ TEST(RecordedEndings, EveryOperationThatReachedATracerLeavesItsRow) {
         c.start(rig);
         rig.runWhileBusy(300.0);
         EXPECT_FALSE(rig.controller.busy());
+        ExpectRows(r.rows(), c.rows);
+    }
+}
+
+// A production line's batch: the tray's tracers one after another, the technician's hands, and
+// an ending in the middle of one tracer. The summary is what the record says of each tracer.
+struct TrayEvents : BatchEvents {
+    TrayEvents(ControlRig& rig, SimTechnician& technician) : rig(rig), technician(technician) {}
+    void waiting(TracerWait) override {}
+    void unitEnded(const BatchUnit& unit) override {
+        units.push_back(unit);
+        more = technician.resultSeen(rig.clock.now());
+        if (afterUnit) afterUnit(unit);
+    }
+    bool moreToCome() override { return more; }
+
+    ControlRig& rig;
+    SimTechnician& technician;
+    std::vector<BatchUnit> units;
+    std::function<void(const BatchUnit&)> afterUnit;
+    bool more = true;
+};
+
+TEST(RecordedEndings, ABatchSummaryIsWhatTheRecordSaysOfEachTracer) {
+    const Match headerRead = frames::IsHeaderRead;
+    const Match programFrame = frames::IsProgramFrame;
+    const Match block = [](const Bytes& b) { return IsLetter(b, 'W'); };
+    const Match loadMode = [](const Bytes& b) { return IsLetter(b, 'Q'); };
+    enum class Hand { CtrlC, Pull, Swap };
+    const struct {
+        const char* name;
+        std::vector<std::string> tray;
+        Operation operation;
+        Hand hand;
+        Match at;
+        Match after;
+        BatchSummary summary;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"test, Ctrl-C in the second tracer's countdown", {"healthy", "no-logging", "humidity"},
+         Operation::TestCycle, Hand::CtrlC, headerRead, programFrame,
+         {1, 1, {"VT300124"}, true},
+         {{"Test", "PASS", "VT300123", "P", "", "passed: "},
+          {"Test", "aborted", "VT300124", "P", "", "interrupted: "}}},
+        {"test, the second tracer pulled in its countdown", {"healthy", "healthy", "humidity"},
+         Operation::TestCycle, Hand::Pull, headerRead, programFrame,
+         {2, 1, {"VT300124"}, false},
+         {{"Test", "PASS", "VT300123", "P", "", "passed: "},
+          {"Test", "FAIL", "VT300124", "P", "", "failed: "},
+          {"Test", "PASS", "VT330301", "P", "", "passed: "}}},
+        {"test, the second tracer swapped in its countdown", {"healthy", "healthy"},
+         Operation::TestCycle, Hand::Swap, headerRead, programFrame,
+         {1, 1, {"VT300124"}, false},
+         {{"Test", "PASS", "VT300123", "P", "", "passed: "},
+          {"Test", "FAIL", "VT300124", "P", "", "failed: "}}},
+        {"upgrade, Ctrl-C in the second tracer's upload", {"needs-upgrade", "needs-upgrade"},
+         Operation::Upgrade, Hand::CtrlC, block, loadMode,
+         {1, 1, {"VT500457"}, true},
+         {{"Upgrade", "PASS", "VT500456", "R", "S", "passed: "},
+          {"Upgrade", "aborted", "VT500457", "R", "R", "interrupted: "}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordRig r(c.tray.front());
+        ControlRig& rig = r.rig;
+        rig.panel.fileChoice = hexfiles::UpgradeFile(rig.folder).string();
+        r.record->holdIdentifyForUpgrade(c.operation == Operation::Upgrade);
+        // The tray, and a tracer of another serial number to swap in.
+        std::vector<std::string> names = c.tray;
+        names.push_back("two-channel-temperature");
+        std::vector<SimTracer> tray = *ScenarioTray(names, rig.localTime.now());
+        const SimTracer spare = tray.back();
+        tray.pop_back();
+        tray.erase(tray.begin());
+        SimTechnician technician(rig.cradle, tray);
+        TrayEvents events(rig, technician);
+        // The hand comes in the second tracer.
+        events.afterUnit = [&](const BatchUnit& unit) {
+            if (unit.number != 1) return;
+            const Hand hand = c.hand;
+            r.onFrame(c.at, [&rig, &spare, hand] {
+                rig.clock.schedule(rig.clock.now() + 0.001, [&rig, &spare, hand] {
+                    switch (hand) {
+                        case Hand::CtrlC: rig.interrupted = true; break;
+                        case Hand::Pull: rig.cradle.setTracerPresent(false); break;
+                        case Hand::Swap: rig.cradle.putTracerInAt(rig.clock.now(), spare); break;
+                    }
+                });
+            }, 1, c.after);
+        };
+        const BatchSummary summary = RunBatch(rig.controller, c.operation,
+                                              [&rig] { rig.runWhileBusy(300.0); }, events);
+        EXPECT_EQ(summary.passed, c.summary.passed);
+        EXPECT_EQ(summary.failed, c.summary.failed);
+        EXPECT_EQ(summary.failedSerials, c.summary.failedSerials);
+        EXPECT_EQ(summary.interrupted, c.summary.interrupted);
         ExpectRows(r.rows(), c.rows);
     }
 }

@@ -112,9 +112,9 @@ TEST_F(ServiceRecordTest, TheSimulatedRecordSaysSoInALastColumn) {
     ASSERT_TRUE(simulated.append(Upgrade("VT500456"), error)) << error;
     const std::string text = folder.read(ServiceRecord::kSimulatedFileName);
     const std::string header(kHeader);
-    EXPECT_EQ(text.substr(3, header.size() + 11),
-              header.substr(0, header.size() - 2) + ",Simulated\r\n");
-    EXPECT_EQ(text.substr(text.size() - 12), "312.4,yes\r\n");
+    const std::string simulatedHeader = header.substr(0, header.size() - 2) + ",Simulated\r\n";
+    EXPECT_EQ(text.substr(3, simulatedHeader.size()), simulatedHeader);
+    EXPECT_EQ(text.substr(text.size() - 11), "312.4,yes\r\n");
     const ServiceHistory back = ReadServiceHistory(simulated.file());
     ASSERT_EQ(back.entries.size(), 1u);
     EXPECT_EQ(back.entries[0].simulated, "yes");
