@@ -8,10 +8,12 @@
 #include "control/ServiceRecordListener.h"
 #include "support/HexFiles.h"
 #include "support/Wire.h"
+#include "platform/LockedAppendFile.h"
 #include "sim/SimTechnician.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -277,6 +279,115 @@ TEST(RecordedEndings, ABatchSummaryIsWhatTheRecordSaysOfEachTracer) {
         EXPECT_EQ(summary.interrupted, c.summary.interrupted);
         ExpectRows(r.rows(), c.rows);
     }
+}
+
+double WallSecondsOf(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The window never waits on the record: while another program holds its lock, a row waits in
+// memory and is written after a later operation.
+TEST(RecordedEndings, ARowWaitsInMemoryWhileAnotherProgramHoldsTheRecord) {
+    RecordRig r("healthy");
+    ControlRig& rig = r.rig;
+    auto other = std::make_unique<LockedAppendFile>();
+    std::string error;
+    ASSERT_TRUE(other->open(r.record->record().file(), error)) << error;
+
+    const double identifyWall =
+        WallSecondsOf([&] { rig.controller.click(Button::IdentifyTracer); });
+    EXPECT_LT(identifyWall, 1.0);
+    EXPECT_EQ(r.record->queued(), 1u);
+    EXPECT_TRUE(rig.panel.messages.empty());
+
+    other.reset();
+    rig.controller.click(Button::IdentifyTracer);
+    EXPECT_EQ(r.record->queued(), 0u);
+    const std::vector<ServiceEntry> rows = r.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].operation, "Identify");
+    EXPECT_EQ(rows[1].operation, "Identify");
+}
+
+// Looks at the record when the operation's end is reported and when the program ends.
+struct RecordWatch : OperationListener {
+    RecordWatch(ControlRig& rig, const std::filesystem::path& file) : rig(rig), file(file) {}
+    void operationEnded(const OperationReport&) override { rowsAtEnd = Rows(); }
+    void programEnding() override {
+        openAtProgramEnd = rig.cradle.openHandles();
+        rowsAtProgramEnd = Rows();
+    }
+    std::size_t Rows() const { return ReadServiceHistory(file).entries.size(); }
+
+    ControlRig& rig;
+    std::filesystem::path file;
+    std::size_t rowsAtEnd = 0;
+    std::size_t rowsAtProgramEnd = 0;
+    int openAtProgramEnd = -1;
+};
+
+// Exit: the row is written once the devices are closed. While another program holds the
+// record, the program still ends at once and the row is noted in the error log as lost.
+TEST(RecordedEndings, ExitWritesTheRowAfterTheDevicesAreClosedAndNeverWaits) {
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "free");
+        RecordRig r("healthy");
+        ControlRig& rig = r.rig;
+        RecordWatch watch(rig, r.record->record().file());
+        rig.controller.addListener(watch);  // after the record's listener
+        LockedAppendFile other;
+        std::string error;
+        if (locked) {
+            ASSERT_TRUE(other.open(r.record->record().file(), error)) << error;
+        }
+        double exitWall = -1.0;
+        rig.clock.schedule(rig.clock.now() + 4.0, [&] {
+            exitWall = WallSecondsOf([&] { rig.controller.click(Button::Exit); });
+        });
+        rig.controller.click(Button::TestTracer);
+        rig.runWhileBusy(60.0);
+        EXPECT_TRUE(rig.panel.ended);
+        EXPECT_GE(exitWall, 0.0);
+        EXPECT_LT(exitWall, 1.0);
+        EXPECT_EQ(watch.rowsAtEnd, 0u);
+        EXPECT_EQ(watch.openAtProgramEnd, 0);
+        EXPECT_EQ(r.record->queued(), 0u);
+        rig.controller.removeListener(watch);
+        other.close();
+        const std::vector<ServiceEntry> rows = r.rows();
+        if (locked) {
+            EXPECT_TRUE(rows.empty());
+            const std::string log = rig.folder.read("ErrLog.txt");
+            EXPECT_NE(log.find("locked by another program; row lost: "), std::string::npos) << log;
+            EXPECT_NE(log.find(",Test,VT300123,"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(watch.rowsAtProgramEnd, 1u);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].result, "aborted");
+        }
+    }
+}
+
+// A record that cannot be written: one warning a run, every lost row in the error log.
+TEST(RecordedEndings, ARecordThatCannotBeWrittenWarnsOnceARun) {
+    RecordRig r("healthy");
+    ControlRig& rig = r.rig;
+    std::filesystem::create_directories(r.record->record().file());  // a folder in its place
+    for (int i = 0; i < 3; ++i) rig.controller.click(Button::IdentifyTracer);
+    ASSERT_EQ(rig.panel.messages.size(), 1u);
+    EXPECT_EQ(rig.panel.messages[0].title, "Service Record");
+    EXPECT_NE(rig.panel.messages[0].text.find(r.record->record().file().u8string()),
+              std::string::npos);
+    const std::string log = rig.folder.read("ErrLog.txt");
+    std::size_t lost = 0;
+    for (std::size_t at = log.find("row lost"); at != std::string::npos;
+         at = log.find("row lost", at + 1)) {
+        ++lost;
+    }
+    EXPECT_EQ(lost, 3u);
+    EXPECT_NE(log.find("Sub = AppendRow"), std::string::npos);
 }
 
 }  // namespace
