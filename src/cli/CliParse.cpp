@@ -52,6 +52,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     auto* history = app.add_subcommand(
         "history", "Print the service record (of the tracer SERIAL only, when given)");
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
+    history->add_flag("--simulated", r.simulatedRecord,
+                      "Print the record of the runs on the simulated tracer instead");
 
     // CLI11 wants the arguments in reverse order when given as a vector.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
