@@ -7,13 +7,16 @@
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
+#include "cli/CliReplay.h"
 #include "cli/CliRun.h"
+#include "cli/CliTrace.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
 #include "control/StationFoldersFor.h"
+#include "link/TraceWriter.h"
 #include "platform/FileLocations.h"
 #include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
@@ -114,6 +117,7 @@ struct RunDriver {
     std::unique_ptr<SimTechnician> technician;  // puts in the simulated tray's next tracers
     std::function<bool()> afterUnit;            // see RunCliOperation
     std::string error;                          // a usage or settings error
+    std::string trace;                          // Trace= of Interface.ini
 };
 
 // --simulate: the simulated cradle with the first scenario's tracer in it. With a tray of
@@ -171,6 +175,7 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
     overrides.port = request.port;
     overrides.description = request.description;
     overrides.refuseUnreadableFile = true;
+    overrides.traceLeftToCaller = true;
     InterfaceDriver installed = ReadInterfaceDriver(settingsFolder, log, overrides);
     RunDriver run;
     if (!installed.driver) {
@@ -178,9 +183,28 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
         return run;
     }
     run.productIdBase = installed.settings.productIdBase;
+    run.trace = installed.settings.trace;
     if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
     run.driver = std::move(installed.driver);
     return run;
+}
+
+// --trace FILE (or Trace= of Interface.ini): the driver behind a trace writer, whose first line
+// names the operation as it will run. An empty string, or why the trace cannot be written.
+std::string TraceRun(const CliRequest& request, RunDriver& run, RunClocks& clocks) {
+    const std::string path = request.trace ? *request.trace : run.trace;
+    if (path.empty()) return {};
+    std::string error;
+    const std::optional<std::string> header =
+        CliTraceHeaderLine(request, run.productIdBase, clocks.localTime.now(), error);
+    if (!header) return error;
+    std::function<std::int64_t()> now;
+    if (request.virtualTime) now = [&clock = clocks.virtualClock] { return clock.nowMicros(); };
+    auto writer = std::make_unique<TraceWriter>(std::move(run.driver), path, now);
+    if (!writer->ok()) return "the trace " + path + " cannot be written.";
+    writer->writeHeader(*header);
+    run.driver = std::move(writer);
+    return {};
 }
 
 }  // namespace
@@ -205,6 +229,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (request.history) return ShowHistory(request, files, panel, usageError);
+    if (request.replay) return RunReplay(request, out, in, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();
     for (const std::string& name : scenarios) {
@@ -219,6 +244,8 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     RunDriver run = request.scenario ? SimulatedDriver(request, scenarios, clocks)
                                      : InstalledDriver(request, files, driverLog);
     if (!run.driver) return usageError(run.error);
+    const std::string traceError = TraceRun(request, run, clocks);
+    if (!traceError.empty()) return usageError(traceError);
     return RunCliOperation(request, panel, clocks.clock, clocks.steady, clocks.localTime,
                            *run.driver, StationFoldersFor(files), run.productIdBase,
                            run.afterUnit);
