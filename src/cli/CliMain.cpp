@@ -190,21 +190,26 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
 }
 
 // --trace FILE (or Trace= of Interface.ini): the driver behind a trace writer, whose first line
-// names the operation as it will run. An empty string, or why the trace cannot be written.
-std::string TraceRun(const CliRequest& request, RunDriver& run, RunClocks& clocks) {
+// names the operation as it will run. The writer, or nothing (with `error` set when the trace
+// cannot be written).
+TraceWriter* TraceRun(const CliRequest& request, RunDriver& run, RunClocks& clocks,
+                      std::string& error) {
     const std::string path = request.trace ? *request.trace : run.trace;
-    if (path.empty()) return {};
-    std::string error;
+    if (path.empty()) return nullptr;
     const std::optional<std::string> header =
         CliTraceHeaderLine(request, run.productIdBase, clocks.localTime.now(), error);
-    if (!header) return error;
+    if (!header) return nullptr;
     std::function<std::int64_t()> now;
     if (request.virtualTime) now = [&clock = clocks.virtualClock] { return clock.nowMicros(); };
     auto writer = std::make_unique<TraceWriter>(std::move(run.driver), path, now);
-    if (!writer->ok()) return "the trace " + path + " cannot be written.";
+    if (!writer->ok()) {
+        error = "the trace " + path + " cannot be written.";
+        return nullptr;
+    }
     writer->writeHeader(*header);
+    TraceWriter* traced = writer.get();
     run.driver = std::move(writer);
-    return {};
+    return traced;
 }
 
 }  // namespace
@@ -244,9 +249,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     RunDriver run = request.scenario ? SimulatedDriver(request, scenarios, clocks)
                                      : InstalledDriver(request, files, driverLog);
     if (!run.driver) return usageError(run.error);
-    const std::string traceError = TraceRun(request, run, clocks);
+    std::string traceError;
+    TraceWriter* trace = TraceRun(request, run, clocks, traceError);
     if (!traceError.empty()) return usageError(traceError);
-    return RunCliOperation(request, panel, clocks.clock, clocks.steady, clocks.localTime,
+    std::optional<TracedLocalTime> tracedTime;
+    if (trace != nullptr) tracedTime.emplace(clocks.localTime, *trace);
+    LocalTime& localTime = tracedTime ? static_cast<LocalTime&>(*tracedTime) : clocks.localTime;
+    return RunCliOperation(request, panel, clocks.clock, clocks.steady, localTime,
                            *run.driver, StationFoldersFor(files), run.productIdBase,
                            run.afterUnit);
 }

@@ -104,9 +104,9 @@ int RunReplay(const CliRequest& request, std::ostream& out, std::istream& in,
     }
 
     VirtualClock clock;
-    ClockLocalTime localTime(clock, header->localTime);
     SteadyClock realClock;
     ReplayDriver replay(std::move(*trace), clock);
+    ReplayedLocalTime localTime(replay.localDates(), clock, header->localTime);
     ConsolePanel replayPanel(out, in, replayed.panel);
     RunCliOperation(replayed, replayPanel, clock, realClock, localTime, replay,
                     StationFolders(scratch.path()), header->productIdBase);

@@ -1,6 +1,7 @@
 #include "cli/CliTrace.h"
 
 #include "base/ErrorLog.h"
+#include "link/TraceWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -118,4 +119,15 @@ std::optional<CliTraceHeader> ParseCliTraceHeader(const std::string& line) {
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
+}
+
+double TracedLocalTime::now() {
+    const double date = inner_.now();
+    writer_.writeLocalTime(date);
+    return date;
+}
+
+double ReplayedLocalTime::now() {
+    if (next_ < dates_.size()) return dates_[next_++];
+    return afterwards_.now();
 }

@@ -4,6 +4,7 @@
 #include "link/TraceWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,18 @@ std::optional<ReplayTrace> ReadReplayTrace(const std::string& path, std::string&
         if (IsTruncationLine(line)) {
             trace.truncated = true;
             break;
+        }
+        const std::string localDate = std::string("{\"") + kLocalTimeKey + "\":";
+        if (line.compare(0, localDate.size(), localDate) == 0) {
+            double date = 0.0;
+            const char* first = line.c_str() + localDate.size();
+            const std::from_chars_result read = std::from_chars(first, line.c_str() + line.size(), date);
+            if (read.ec != std::errc() || *read.ptr != '}') {
+                error = "line " + std::to_string(number) + " is not a local date";
+                return std::nullopt;
+            }
+            trace.localDates.push_back(date);
+            continue;
         }
         TraceEntry entry;
         std::string why;

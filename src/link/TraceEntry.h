@@ -41,6 +41,9 @@ std::string TraceLine(const TraceEntry& entry, bool answer = true);
 // Reads a line that TraceLine wrote; false when it is not one (`error` says why).
 bool ParseTraceLine(const std::string& line, TraceEntry& entry, std::string& error);
 
+// The key of a trace line that holds a local date the program read, not a call.
+inline constexpr const char* kLocalTimeKey = "local_date";
+
 // Hexadecimal digits of `bytes`, upper case, two a byte.
 std::string HexBytes(const std::uint8_t* bytes, std::size_t length);
 // The seconds of `micros` with six decimals ("12.000250").

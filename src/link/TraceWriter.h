@@ -38,6 +38,9 @@ public:
 
     // The first line: a JSON object naming what was run (see ReplayDriver::header).
     void writeHeader(const std::string& jsonObject);
+    // A line of its own between the calls: the local date the program read at that moment (an
+    // OLE date), which a replay gives the program again in the same order.
+    void writeLocalTime(double date);
 
 private:
     void writeLine(const std::string& line);
