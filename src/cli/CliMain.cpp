@@ -7,13 +7,16 @@
 #include "base/SteadyClock.h"
 #include "base/VirtualClock.h"
 #include "cli/CliParse.h"
+#include "cli/CliReplay.h"
 #include "cli/CliRun.h"
+#include "cli/CliTrace.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
 #include "control/StationFoldersFor.h"
+#include "link/TraceWriter.h"
 #include "platform/FileLocations.h"
 #include "platform/SystemLocalTime.h"
 #include "sim/Scenarios.h"
@@ -122,6 +125,7 @@ struct RunDriver {
     std::unique_ptr<SimTechnician> technician;  // puts in the simulated tray's next tracers
     std::function<bool()> afterUnit;            // see RunCliOperation
     std::string error;                          // a usage or settings error
+    std::string trace;                          // Trace= of Interface.ini
 };
 
 // --simulate: the simulated cradle with the first scenario's tracer in it. With a tray of
@@ -179,6 +183,7 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
     overrides.port = request.port;
     overrides.description = request.description;
     overrides.refuseUnreadableFile = true;
+    overrides.traceLeftToCaller = true;
     InterfaceDriver installed = ReadInterfaceDriver(settingsFolder, log, overrides);
     RunDriver run;
     if (!installed.driver) {
@@ -186,9 +191,33 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
         return run;
     }
     run.productIdBase = installed.settings.productIdBase;
+    run.trace = installed.settings.trace;
     if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
     run.driver = std::move(installed.driver);
     return run;
+}
+
+// --trace FILE (or Trace= of Interface.ini): the driver behind a trace writer, whose first line
+// names the operation as it will run. The writer, or nothing (with `error` set when the trace
+// cannot be written).
+TraceWriter* TraceRun(const CliRequest& request, RunDriver& run, RunClocks& clocks,
+                      std::string& error) {
+    const std::string path = request.trace ? *request.trace : run.trace;
+    if (path.empty()) return nullptr;
+    const std::optional<std::string> header =
+        CliTraceHeaderLine(request, run.productIdBase, clocks.localTime.now(), error);
+    if (!header) return nullptr;
+    std::function<std::int64_t()> now;
+    if (request.virtualTime) now = [&clock = clocks.virtualClock] { return clock.nowMicros(); };
+    auto writer = std::make_unique<TraceWriter>(std::move(run.driver), path, now);
+    if (!writer->ok()) {
+        error = "the trace " + path + " cannot be written.";
+        return nullptr;
+    }
+    writer->writeHeader(*header);
+    TraceWriter* traced = writer.get();
+    run.driver = std::move(writer);
+    return traced;
 }
 
 }  // namespace
@@ -213,6 +242,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (request.history) return ShowHistory(request, files, panel, err, usageError);
+    if (request.replay) return RunReplay(request, out, in, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();
     for (const std::string& name : scenarios) {
@@ -227,7 +257,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     RunDriver run = request.scenario ? SimulatedDriver(request, scenarios, clocks)
                                      : InstalledDriver(request, files, driverLog);
     if (!run.driver) return usageError(run.error);
-    return RunCliOperation(request, panel, clocks.clock, clocks.steady, clocks.localTime,
+    std::string traceError;
+    TraceWriter* trace = TraceRun(request, run, clocks, traceError);
+    if (!traceError.empty()) return usageError(traceError);
+    std::optional<TracedLocalTime> tracedTime;
+    if (trace != nullptr) tracedTime.emplace(clocks.localTime, *trace);
+    LocalTime& localTime = tracedTime ? static_cast<LocalTime&>(*tracedTime) : clocks.localTime;
+    return RunCliOperation(request, panel, clocks.clock, clocks.steady, localTime,
                            *run.driver, StationFoldersFor(files), run.productIdBase,
                            run.afterUnit);
 }

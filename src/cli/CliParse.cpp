@@ -19,7 +19,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     CLI::App app{"Identify, test and upgrade VANTO tracers from the command line.", "tracer-cli"};
     app.require_subcommand(0, 1);
 
-    std::string port, description, scenario;
+    std::string port, description, scenario, trace, replayTrace;
     bool yes = false, no = false, json = false, fast = false;
     auto* portOpt = app.add_option("--port", port, "Use this serial device as the only interface");
     auto* descriptionOpt =
@@ -36,6 +36,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     auto* noOpt = app.add_flag("--no", no, "Answer No to every question");
     yesOpt->excludes(noOpt);
     app.add_flag("--json", json, "One JSON object per line for each event");
+    auto* traceOpt = app.add_option(
+        "--trace", trace,
+        "Write every driver call to FILE (a wire trace, one JSON line each) for `replay`");
     app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
     app.add_flag("--paths", r.showPaths, "Print where each file is read and written");
 
@@ -54,6 +57,10 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
     history->add_flag("--simulated", r.simulatedRecord,
                       "Print the record of the runs on the simulated tracer instead");
+    auto* replay = app.add_subcommand(
+        "replay", "Run the operation of a wire trace against its recorded answers, in virtual "
+                  "time, and report the first call where the program departs from it");
+    replay->add_option("TRACE", replayTrace, "The trace file (written with --trace)")->required();
 
     // CLI11 wants the arguments in reverse order when given as a vector.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -77,6 +84,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         if (app.got_subcommand(command)) r.operation = operation;
     }
     r.history = app.got_subcommand(history);
+    if (app.got_subcommand(replay)) r.replay = replayTrace;
+    if (traceOpt->count() > 0) r.trace = trace;
     // Given options override the settings file, also when they are empty.
     if (portOpt->count() > 0) r.port = port;
     if (descriptionOpt->count() > 0) r.description = description;
@@ -91,9 +100,14 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         result.ok = true;
         return result;
     }
-    if (!r.operation && !r.history) {
-        result.message =
-            "No command given: use identify, restore, test, upgrade FILE or history [SERIAL].";
+    if (!r.operation && !r.history && !r.replay) {
+        result.message = "No command given: use identify, restore, test, upgrade FILE, history "
+                         "[SERIAL] or replay TRACE.";
+        return result;
+    }
+    if (r.replay && (r.trace || r.scenario || r.port || r.description)) {
+        result.message = "replay takes its operation and answers from the trace alone: no "
+                         "--trace, --simulate, --port or --description.";
         return result;
     }
     if (r.scenario && r.scenario->find(',') != std::string::npos && !r.repeat) {

@@ -9,9 +9,11 @@
 
 // What the command line asked for, after parsing.
 struct CliRequest {
-    // identify, restore, test, upgrade FILE; none for history or with listScenarios or showPaths
+    // identify, restore, test, upgrade FILE; none for history, replay or with listScenarios or
+    // showPaths
     std::optional<Operation> operation;
     bool history = false;      // history [SERIAL]
+    std::optional<std::string> replay;  // replay TRACE: the trace file
     std::string file;          // upgrade FILE
     std::string serialNumber;  // history SERIAL
     bool simulatedRecord = false;  // history --simulated: the record of simulated runs
@@ -20,6 +22,7 @@ struct CliRequest {
     std::optional<std::string> description;
     std::optional<std::string> scenario;  // --simulate (several, comma-separated, with --repeat)
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
+    std::optional<std::string> trace;     // --trace FILE: every driver call written to FILE
     bool listScenarios = false;
     bool showPaths = false;               // --paths: where the files are read and written
     std::string decimalSeparator = ".";   // the locale's, for the readings and the battery figure

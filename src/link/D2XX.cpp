@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Delay.h"
+#include "base/ErrorLog.h"
 #include "base/Panel.h"
 #include "link/DeviceListing.h"
 #include "link/WireBytes.h"
@@ -46,6 +47,21 @@ constexpr float kAfterReload = 0.2f;
 
 // The cradles' product IDs form one block of eight consecutive values.
 constexpr int kProductIdCount = 8;
+// The product ID the vendor's library lists without being told.
+constexpr std::uint16_t kLibraryKnownProductId = 0x6001;
+
+// After a reload and rescan the device is gone from the listing while the system enumerates it
+// again (a second or more): the listing is polled for it.
+constexpr float kReenumerationPoll = 0.25f;
+constexpr double kReenumerationWait = 5.0;
+
+// A short latency timer hands the tracer's answer on as soon as it is there, not after the
+// chip's default 16 ms; the write time-out ends a write the device never takes.
+constexpr std::uint8_t kLatencyTimerMs = 2;
+constexpr std::uint32_t kReadTimeoutMs = 1000;
+constexpr std::uint32_t kWriteTimeoutMs = 2000;
+
+const char* const kLogModule = "D2XX";
 
 constexpr float kPurgePoll = 0.02f;     // between receive-queue polls while emptying it
 constexpr double kPurgeGiveUp = 2.0;    // a queue that cannot be emptied in 2 s fails the attempt
@@ -81,9 +97,9 @@ private:
 }  // namespace
 
 D2XX::D2XX(FtdiDriver& driver, Clock& clock, Panel& panel, FrameBuffers& buffers,
-           std::uint16_t interfaceProductIdBase)
+           std::uint16_t interfaceProductIdBase, ErrorLog* log)
     : driver_(driver), clock_(clock), panel_(panel), buf_(buffers),
-      productIdBase_(interfaceProductIdBase) {}
+      productIdBase_(interfaceProductIdBase), log_(log) {}
 
 // --- Port set-up --------------------------------------------------------------------------------
 
@@ -161,6 +177,7 @@ bool D2XX::OpenInterface() {
 }
 
 bool D2XX::openInterfaceSteps() {
+    announceProductIds();
     countDevices();
     if (DeviceCount == 0) {
         noteRefusal();
@@ -239,6 +256,7 @@ bool D2XX::openSlotZero(int index) {
 
     bool ready = ConfigurePort(0);
     if (ready) {
+        tunePort(FtHandle[0]);
         PortLines[0].RTS = true;
         PortLines[0].DTR = true;
         ready = SetControlLines(0);
@@ -293,19 +311,22 @@ bool D2XX::RecoverInterface() {
 bool D2XX::ReloadDriver() {
     bool result = false;
     DeviceCount = 0;
-    for (int i = 0; i < kProductIdCount && !result; ++i) {
+    for (int i = 0; i < kProductIdCount && !result && !clock_.cancelled(); ++i) {
         const int productId = static_cast<int>(productIdBase_) + i;
         // A block that would run past the largest 16-bit ID ends there.
         if (productId > std::numeric_limits<std::uint16_t>::max()) break;
 
+        // A driver that cannot reload or rescan at all (the vendor's library outside Windows)
+        // is not asked again for the other IDs.
         storeStatus(driver_.FT_Reload(ft::VENDOR_ID, static_cast<std::uint16_t>(productId)));
+        if (FtStatus == static_cast<std::int32_t>(ft::NOT_SUPPORTED)) break;
         if (FtStatus != 0) continue;
         storeStatus(driver_.FT_Rescan());
+        if (FtStatus == static_cast<std::int32_t>(ft::NOT_SUPPORTED)) break;
         if (FtStatus != 0) continue;
 
-        std::uint32_t count = 0;
-        storeStatus(driver_.FT_ListDevicesCount(count));
-        if (FtStatus != 0 || count == 0) continue;
+        const std::uint32_t count = awaitReenumeration();
+        if (count == 0) continue;
 
         DeviceCount = CountOf(count);
         std::string description;
@@ -315,6 +336,51 @@ bool D2XX::ReloadDriver() {
     // Every slot must be opened again after a reload.
     PortOpen.fill(false);
     return result;
+}
+
+std::uint32_t D2XX::awaitReenumeration() {
+    const double start = clock_.now();
+    for (;;) {
+        std::uint32_t count = 0;
+        storeStatus(driver_.FT_ListDevicesCount(count));
+        if (FtStatus == 0 && count > 0) return count;
+        if (clock_.now() - start >= kReenumerationWait || clock_.cancelled()) return 0;
+        Delay(clock_, kReenumerationPoll);
+    }
+}
+
+// --- Optional calls -----------------------------------------------------------------------------
+
+void D2XX::announceProductIds() {
+    if (productIdsAnnounced_) return;
+    bool settled = true;
+    for (int i = 0; i < kProductIdCount; ++i) {
+        const int productId = static_cast<int>(productIdBase_) + i;
+        if (productId > std::numeric_limits<std::uint16_t>::max()) break;
+        if (productId == kLibraryKnownProductId) continue;
+        const FT_STATUS status =
+            driver_.FT_SetVIDPID(ft::VENDOR_ID, static_cast<std::uint32_t>(productId));
+        if (status == ft::NOT_SUPPORTED) break;
+        // A driver that could not take it now (its library missing) is asked again next time.
+        if (status != ft::OK) settled = false;
+        noteOptionalCall(DriverCall::SetVIDPID, status);
+    }
+    productIdsAnnounced_ = settled;
+}
+
+void D2XX::tunePort(FT_HANDLE handle) {
+    // Their statuses stay out of FtStatus: the port works without them.
+    noteOptionalCall(DriverCall::SetLatencyTimer, driver_.FT_SetLatencyTimer(handle, kLatencyTimerMs));
+    noteOptionalCall(DriverCall::SetTimeouts,
+                     driver_.FT_SetTimeouts(handle, kReadTimeoutMs, kWriteTimeoutMs));
+}
+
+void D2XX::noteOptionalCall(DriverCall call, FT_STATUS status) {
+    if (status == ft::OK || status == ft::NOT_SUPPORTED || log_ == nullptr) return;
+    if (!refusalsNoted_.insert(call).second) return;
+    log_->LogError(kLogModule, DriverCallName(call), static_cast<std::int16_t>(status & 0x7FFF),
+                   std::string(DriverCallName(call)) + " was refused with status " +
+                       std::to_string(status) + "; the interface is used without it.");
 }
 
 // --- Moving bytes -------------------------------------------------------------------------------

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "link/AnswerReader.h"
+#include "link/DriverCall.h"
 #include "link/FrameBuffers.h"
 #include "link/FtdiDriver.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 class Clock;
+class ErrorLog;
 class Panel;
 
 // Wanted output lines and last read input lines of one port.
@@ -46,8 +49,11 @@ class D2XX {
 public:
     static constexpr int kSlots = 5;
 
+    // `log`, when given, takes one entry per run for each optional driver call the driver
+    // refuses (the latency timer, the time-outs, the product IDs): the link works on without them.
     D2XX(FtdiDriver& driver, Clock& clock, Panel& panel, FrameBuffers& buffers,
-         std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE);
+         std::uint16_t interfaceProductIdBase = ft::DEFAULT_PRODUCT_ID_BASE,
+         ErrorLog* log = nullptr);
 
     // Port table.
     std::array<FT_HANDLE, kSlots> FtHandle{};
@@ -111,6 +117,15 @@ private:
     int refuseTooMany(const char* text);
     // Opens device `index` into slot 0, configures it and raises its lines.
     bool openSlotZero(int index);
+    // Before the first listing: tells the driver the cradles' product IDs it may not know.
+    void announceProductIds();
+    // On a configured port: a short latency timer and a write time-out, where the driver has them.
+    void tunePort(FT_HANDLE handle);
+    // After a reload and rescan: lists until a device is there again or the wait is over; the
+    // count, 0 when none came back.
+    std::uint32_t awaitReenumeration();
+    // An optional call's status: a refusal other than "not supported" is noted once per run.
+    void noteOptionalCall(DriverCall call, FT_STATUS status);
 
     // One attempt of WriteFrame; False when the attempt failed and recovery may help.
     bool writeFrameAttempt(int index, const WriteOptions& options);
@@ -127,4 +142,7 @@ private:
     Panel& panel_;
     FrameBuffers& buf_;
     std::uint16_t productIdBase_;
+    ErrorLog* log_;
+    bool productIdsAnnounced_ = false;
+    std::set<DriverCall> refusalsNoted_;
 };

@@ -20,6 +20,9 @@ const char* DriverCallName(DriverCall call) {
         case DriverCall::Write: return "FT_Write";
         case DriverCall::Reload: return "FT_Reload";
         case DriverCall::Rescan: return "FT_Rescan";
+        case DriverCall::SetLatencyTimer: return "FT_SetLatencyTimer";
+        case DriverCall::SetTimeouts: return "FT_SetTimeouts";
+        case DriverCall::SetVIDPID: return "FT_SetVIDPID";
     }
     return "";
 }
@@ -29,4 +32,27 @@ const char* ExportedCallName(DriverCall call) {
         return "FT_ListDevices";
     }
     return DriverCallName(call);
+}
+
+bool DriverCallNamed(const std::string& name, DriverCall& call) {
+    for (DriverCall candidate : kDriverCalls) {
+        if (name == DriverCallName(candidate)) {
+            call = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsOptionalCall(DriverCall call) {
+    switch (call) {
+        case DriverCall::Reload:
+        case DriverCall::Rescan:
+        case DriverCall::SetLatencyTimer:
+        case DriverCall::SetTimeouts:
+        case DriverCall::SetVIDPID:
+            return true;
+        default:
+            return false;
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The calls of the driver interface (FtdiDriver), one per method. Fault knobs, call counts and
 // the library loader name a call by this enumeration, so a misspelt call does not compile.
 enum class DriverCall {
@@ -21,6 +23,9 @@ enum class DriverCall {
     Write,
     Reload,
     Rescan,
+    SetLatencyTimer,
+    SetTimeouts,
+    SetVIDPID,
 };
 
 // Every call, in the order above.
@@ -34,9 +39,17 @@ inline constexpr DriverCall kDriverCalls[] = {
     DriverCall::GetQueueStatus,   DriverCall::Purge,
     DriverCall::Read,             DriverCall::Write,
     DriverCall::Reload,           DriverCall::Rescan,
+    DriverCall::SetLatencyTimer,  DriverCall::SetTimeouts,
+    DriverCall::SetVIDPID,
 };
 
 // The call's name as the driver interface spells it ("FT_Open", "FT_ListDevicesCount").
 const char* DriverCallName(DriverCall call);
 // The name the vendor's library exports it under: both listings are "FT_ListDevices".
 const char* ExportedCallName(DriverCall call);
+// The call named `name` as DriverCallName spells it; false when no call has that name.
+bool DriverCallNamed(const std::string& name, DriverCall& call);
+
+// Calls that a driver may lack: the vendor's library has them only on some systems, and a
+// driver without one answers it with ft::NOT_SUPPORTED. Nothing depends on them.
+bool IsOptionalCall(DriverCall call);

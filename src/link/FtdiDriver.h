@@ -66,8 +66,21 @@ public:
                               std::uint32_t& bytesRead) = 0;
     virtual FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
                                std::uint32_t& bytesWritten) = 0;
+    // Optional calls (see IsOptionalCall): a driver that lacks one answers ft::NOT_SUPPORTED.
+    // The driver reloads itself for one USB product, and the system lists its devices anew; the
+    // device may then be missing from the listing for a second or more.
     virtual FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) = 0;
     virtual FT_STATUS FT_Rescan() = 0;
+    // How long the chip holds back a short piece of received data before it sends it on (1 to
+    // 255 ms; the chip's own default is 16 ms).
+    virtual FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) = 0;
+    // Time-outs of FT_Read and FT_Write in milliseconds: a write that cannot finish in time
+    // returns instead of hanging.
+    virtual FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                                     std::uint32_t writeTimeoutMs) = 0;
+    // Adds a USB vendor and product ID to those the driver lists (needed before listing for
+    // product IDs the vendor's library does not know by itself).
+    virtual FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) = 0;
 
     // Not a vendor call: why the last FT_Open failed, or why the last count listing found no
     // device although one is plugged in, as far as the driver can tell; Reason::None otherwise.

@@ -20,6 +20,8 @@ constexpr std::uint8_t kCradleStopBits = 0;  // 1 stop bit
 constexpr std::uint8_t kCradleParity = 0;    // none
 
 constexpr std::uint32_t kModemLines = ft::MODEM_CTS | ft::MODEM_DSR | ft::MODEM_DCD;
+// How long the devices stay out of the listing while the system enumerates them again.
+constexpr double kDefaultReenumerationDelay = 1.5;
 // Handles are opaque numbers that are never reused, so a stale handle is never taken for a new.
 constexpr std::uintptr_t kFirstHandle = 0x5100;
 }  // namespace
@@ -42,6 +44,8 @@ struct SimCradle::Impl {
     int cradleIndex = 0;
     bool plugged = true;
     int generation = 0;
+    double reenumerationDelay = kDefaultReenumerationDelay;
+    double absentUntil = 0.0;  // the listing is empty before this time
     std::map<int, PortState> ports;
     std::map<std::uintptr_t, Handle> handles;
     std::uintptr_t nextHandle = kFirstHandle;
@@ -108,6 +112,11 @@ struct SimCradle::Impl {
         return ft::OK;
     }
 
+    // Plugged in and enumerated: the devices are listed and can be opened.
+    bool listed() { return plugged && now() >= absentUntil; }
+    // The system enumerates the devices anew from now on.
+    void reenumerate() { absentUntil = now() + reenumerationDelay; }
+
     bool isCradle(const Handle& h) const { return h.device == cradleIndex; }
 
     bool cradleUnderstands(const Handle& h) {
@@ -141,8 +150,11 @@ void SimCradle::setPlugged(bool plugged) {
     } else if (!d_->plugged) {
         d_->plugged = true;
         d_->stream.reconnect();
+        d_->reenumerate();
     }
 }
+
+void SimCradle::setReenumerationDelay(double seconds) { d_->reenumerationDelay = seconds; }
 
 bool SimCradle::plugged() const {
     // Catching up with the clock may find the cable pulled by a fault knob meanwhile.
@@ -218,6 +230,8 @@ SimCradle::PortState SimCradle::portState(int deviceIndex) const {
     return state;
 }
 
+std::uint8_t SimCradle::latencyTimerMs() const { return portState(d_->cradleIndex).latencyTimerMs; }
+
 int SimCradle::openHandles() const { return static_cast<int>(d_->handles.size()); }
 
 // --- FtdiDriver: listing, open, close ----------------------------------------------------------------
@@ -226,14 +240,14 @@ FT_STATUS SimCradle::FT_ListDevicesCount(std::uint32_t& count) {
     d_->lastRefusal = OpenRefusal{};
     const FT_STATUS status = d_->enter(DriverCall::ListDevicesCount);
     if (status != ft::OK) return status;
-    count = d_->plugged ? static_cast<std::uint32_t>(d_->devices.size()) : 0;
+    count = d_->listed() ? static_cast<std::uint32_t>(d_->devices.size()) : 0;
     return ft::OK;
 }
 
 FT_STATUS SimCradle::FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) {
     const FT_STATUS status = d_->enter(DriverCall::ListDevicesByIndex);
     if (status != ft::OK) return status;
-    if (!d_->plugged || index >= d_->devices.size()) return ft::DEVICE_NOT_FOUND;
+    if (!d_->listed() || index >= d_->devices.size()) return ft::DEVICE_NOT_FOUND;
     const std::string& text = d_->devices[index];
     const std::size_t length = std::min<std::size_t>(text.size(), sizeof(description) - 1);
     std::memcpy(description, text.data(), length);
@@ -245,7 +259,7 @@ FT_STATUS SimCradle::FT_Open(int index, FT_HANDLE& handle) {
     d_->lastRefusal = OpenRefusal{};
     const FT_STATUS status = d_->enter(DriverCall::Open);
     if (status != ft::OK) return status;
-    if (!d_->plugged || index < 0 || index >= static_cast<int>(d_->devices.size())) {
+    if (!d_->listed() || index < 0 || index >= static_cast<int>(d_->devices.size())) {
         return ft::DEVICE_NOT_FOUND;
     }
     if (d_->refusal.reason != OpenRefusal::Reason::None) {
@@ -395,9 +409,44 @@ FT_STATUS SimCradle::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std:
 }
 
 FT_STATUS SimCradle::FT_Reload(std::uint16_t, std::uint16_t) {
-    return d_->enter(DriverCall::Reload);
+    const FT_STATUS status = d_->enter(DriverCall::Reload);
+    if (status != ft::OK || !d_->plugged) return status;
+    // The driver lets go of the devices: what was open is gone, and they come back enumerated.
+    ++d_->generation;
+    for (auto& port : d_->ports) port.second.open = false;
+    d_->reenumerate();
+    return ft::OK;
 }
 
-FT_STATUS SimCradle::FT_Rescan() { return d_->enter(DriverCall::Rescan); }
+FT_STATUS SimCradle::FT_Rescan() {
+    const FT_STATUS status = d_->enter(DriverCall::Rescan);
+    if (status == ft::OK && d_->plugged) d_->reenumerate();
+    return status;
+}
+
+FT_STATUS SimCradle::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) {
+    Impl::Handle* h;
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetLatencyTimer, handle, h);
+    if (status != ft::OK) return status;
+    if (milliseconds == 0) return ft::INVALID_PARAMETER;
+    d_->ports[h->device].latencyTimerMs = milliseconds;
+    return ft::OK;
+}
+
+FT_STATUS SimCradle::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                                    std::uint32_t writeTimeoutMs) {
+    Impl::Handle* h;
+    const FT_STATUS status = d_->enterHandle(DriverCall::SetTimeouts, handle, h);
+    if (status != ft::OK) return status;
+    PortState& port = d_->ports[h->device];
+    port.readTimeoutMs = readTimeoutMs;
+    port.writeTimeoutMs = writeTimeoutMs;
+    return ft::OK;
+}
+
+FT_STATUS SimCradle::FT_SetVIDPID(std::uint32_t, std::uint32_t) {
+    const FT_STATUS status = d_->enter(DriverCall::SetVIDPID);
+    return status != ft::OK ? status : ft::NOT_SUPPORTED;
+}
 
 OpenRefusal SimCradle::LastOpenRefusal() const { return d_->lastRefusal; }

@@ -30,8 +30,14 @@ public:
     // (the others open and configure but nothing answers on them).
     void setDevices(std::vector<std::string> descriptions, int cradleIndex = 0);
     // Unplugged: the listing counts no device and every open handle fails with an I/O error.
+    // Plugged in again, the devices come back to the listing only once the system has enumerated
+    // them (see setReenumerationDelay).
     void setPlugged(bool plugged);
     bool plugged() const;
+    // How long the devices are missing from the listing (and cannot be opened) after a plug-in,
+    // FT_Reload or FT_Rescan, as while the system enumerates them again: 1.5 s unless set.
+    // FT_Reload also makes the handles open before it stale.
+    void setReenumerationDelay(double seconds);
 
     // --- The tracer ---------------------------------------------------------------------------
     SimTracer& tracer();
@@ -79,8 +85,14 @@ public:
         std::uint16_t flow = 0;
         bool dtr = false;
         bool rts = false;
+        std::uint8_t latencyTimerMs = 16;  // the chip's default until FT_SetLatencyTimer
+        std::uint32_t readTimeoutMs = 0;   // 0: none set (FT_SetTimeouts)
+        std::uint32_t writeTimeoutMs = 0;
     };
     PortState portState(int deviceIndex) const;
+    // The latency timer of the cradle the tracer sits in, as the last FT_SetLatencyTimer on it
+    // since it was opened left it.
+    std::uint8_t latencyTimerMs() const;
     // Handles given out and not yet closed (on any device, stale ones included).
     int openHandles() const;
     // The line to the cradle, for looking at what is on the way.
@@ -109,6 +121,11 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    // Not supported, as by the vendor's library on Windows.
+    FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
     OpenRefusal LastOpenRefusal() const override;
 
 private:

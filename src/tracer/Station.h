@@ -42,7 +42,7 @@ struct Station {
           localTime(localTime),
           folders(folders),
           log(folders.log, localTime),
-          link(driver, clock, panel, buffers, interfaceProductIdBase),
+          link(driver, clock, panel, buffers, interfaceProductIdBase, &log),
           transactions(link, clock, buffers, &log),
           codecs(buffers, log, SingleByteCodePage, header.Info.HeaderCorrupt) {}
 

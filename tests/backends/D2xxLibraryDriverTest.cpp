@@ -103,7 +103,9 @@ TEST_F(D2xxLibraryDriverTest, OpenFailureIsPassedOn) {
 
 // The library's refusal to open a device another program holds means the interface is in use;
 // on Linux, a listing that finds nothing or an open refused while the kernel's serial driver
-// holds one of the chip maker's devices means that driver holds the cradle.
+// holds one of the chip maker's devices means that driver holds the cradle. An open that finds
+// no device right after a listing that counted one is explained by the kernel's driver, or by a
+// USB device node of the chip maker that the user may not open.
 TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
     using Reason = OpenRefusal::Reason;
     const struct {
@@ -112,6 +114,7 @@ TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
         std::vector<std::string> kernelPorts;
         FT_STATUS open;
         OpenRefusal refusal;
+        std::vector<std::string> deniedNodes = {};
     } cases[] = {
         {"open refused", {"VANTO Interface"}, {}, ft::DEVICE_NOT_OPENED, {Reason::InUse, ""}},
         {"open refused, the kernel's driver holds a cradle", {"VANTO Interface"},
@@ -121,6 +124,14 @@ TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
         {"nothing listed and nothing held", {}, {}, ft::OK, {Reason::None, ""}},
         {"open failing otherwise", {"VANTO Interface"}, {"/dev/ttyUSB0"}, ft::IO_ERROR,
          {Reason::None, ""}},
+        {"listed but not found, the kernel's driver holds a cradle", {"VANTO Interface"},
+         {"/dev/ttyUSB1"}, ft::DEVICE_NOT_FOUND, {Reason::HeldByKernelDriver, "/dev/ttyUSB1"},
+         {"/dev/bus/usb/001/004"}},
+        {"listed but not found, a device node the user may not open", {"VANTO Interface"}, {},
+         ft::DEVICE_NOT_FOUND, {Reason::PermissionDenied, "/dev/bus/usb/001/004"},
+         {"/dev/bus/usb/001/004"}},
+        {"listed but not found, nothing in the way", {"VANTO Interface"}, {},
+         ft::DEVICE_NOT_FOUND, {Reason::None, ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,8 +143,8 @@ TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
         state->devices = c.devices;
         state->results["FT_Open"] = {c.open};
         LogCapture capture;
-        D2xxLibraryDriver driver(capture.log, TRACER_D2XX_STANDIN,
-                                 [&c] { return c.kernelPorts; });
+        D2xxLibraryDriver driver(capture.log, TRACER_D2XX_STANDIN, [&c] { return c.kernelPorts; },
+                                 [&c] { return c.deniedNodes; });
 
         std::uint32_t count = 99;
         ASSERT_EQ(driver.FT_ListDevicesCount(count), ft::OK);
@@ -227,8 +238,20 @@ TEST_F(D2xxLibraryDriverTest, FailedQueriesLeaveTheCallerValuesAlone) {
     EXPECT_EQ(waiting, 0xCDu);
 }
 
+TEST_F(D2xxLibraryDriverTest, OptionalCallsPassTheirArgumentsAndStatus) {
+    FT_HANDLE h = listAndOpen();
+    const auto handleArg = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+    EXPECT_EQ(driver.FT_SetLatencyTimer(h, 2), ft::OK);
+    EXPECT_EQ(lastCall().args, (std::vector<std::uint64_t>{handleArg, 2}));
+    EXPECT_EQ(driver.FT_SetTimeouts(h, 1000, 2000), ft::OK);
+    EXPECT_EQ(lastCall().args, (std::vector<std::uint64_t>{handleArg, 1000, 2000}));
+    state->results["FT_SetVIDPID"] = {ft::INVALID_PARAMETER};
+    EXPECT_EQ(driver.FT_SetVIDPID(ft::VENDOR_ID, 0x6002), ft::INVALID_PARAMETER);
+    EXPECT_EQ(lastCall().args, (std::vector<std::uint64_t>{0x0403, 0x6002}));
+}
+
 TEST_F(D2xxLibraryDriverTest, ReloadAndRescanPassTheirStatus) {
-    // On Linux the library answers both with "not supported".
+    // A library may have them and still answer "not supported".
     state->results["FT_Reload"] = {ft::NOT_SUPPORTED};
     state->results["FT_Rescan"] = {ft::NOT_SUPPORTED};
     EXPECT_EQ(driver.FT_Reload(ft::VENDOR_ID, 0x6005), ft::NOT_SUPPORTED);
@@ -287,8 +310,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnusableLibrary{"Missing", "/nonexistent/libftd2xx-missing.so",
                         "/nonexistent/libftd2xx-missing.so cannot be loaded"},
-        UnusableLibrary{"LacksACall", TRACER_D2XX_STANDIN_NORESCAN, "lacks the call(s) FT_Rescan"}),
+        UnusableLibrary{"LacksACall", TRACER_D2XX_STANDIN_NOPURGE, "lacks the call(s) FT_Purge"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The library as it is outside Windows: no FT_Reload, FT_Rescan, FT_SetLatencyTimer,
+// FT_SetTimeouts or FT_SetVIDPID. It loads, and the calls it lacks answer "not supported"
+// without reaching it.
+TEST(D2xxLibraryDriver, ALibraryWithoutTheOptionalCallsLoadsAndSaysNotSupported) {
+    SharedLibrary control;
+    std::string error;
+    ASSERT_TRUE(control.load(TRACER_D2XX_STANDIN_MINIMAL, error)) << error;
+    StandinState* state = reinterpret_cast<StandinStateFn>(control.symbol("Standin_State"))();
+    state->reset();
+    state->devices = {"VANTO Interface"};
+    LogCapture capture;
+    D2xxLibraryDriver driver(capture.log, TRACER_D2XX_STANDIN_MINIMAL);
+
+    std::uint32_t count = 0;
+    ASSERT_EQ(driver.FT_ListDevicesCount(count), ft::OK);
+    EXPECT_TRUE(driver.available());
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(driver.FT_Open(0, h), ft::OK);
+    const std::size_t calls = state->calls.size();
+    EXPECT_EQ(driver.FT_SetLatencyTimer(h, 2), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_SetTimeouts(h, 1000, 2000), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_SetVIDPID(ft::VENDOR_ID, 0x6002), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_Reload(ft::VENDOR_ID, 0x6001), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_Rescan(), ft::NOT_SUPPORTED);
+    EXPECT_EQ(state->calls.size(), calls);
+    EXPECT_TRUE(capture.errors().empty());
+}
 
 TEST(D2xxLibraryDriver, DefaultLibraryNameIsThePlatformsOwn) {
 #if defined(_WIN32)

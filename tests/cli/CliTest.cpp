@@ -11,6 +11,9 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
+
+#include <functional>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -463,6 +466,142 @@ TEST_F(CliTest, HistoryRefusesAFileThatIsNotAServiceRecord) {
 #ifndef _WIN32
     EXPECT_LT(PeakMemoryKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
 #endif
+}
+
+}  // namespace
+
+namespace {
+
+// The trace recorded from the simulated tracer that the replay tests start from.
+const std::string kTraceFixture = std::string(TRACER_TRACE_DIR) + "/test-cycle-healthy.jsonl";
+
+std::vector<std::string> FileLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::filesystem::path WriteLines(const TempFolder& folder, const std::string& name,
+                                 const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return folder.write(name, text);
+}
+
+TEST_F(CliTest, TheTraceHoldsEveryCallAndItsReplayFollowsItToTheEnd) {
+    const std::string trace = (folder.path() / "trace.jsonl").string();
+    auto run = RunCli(folder, {"--simulate", "humidity", "--virtual-time", "--yes", "--fast",
+                               "--trace", trace, "test"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    const std::vector<std::string> lines = FileLines(trace);
+    ASSERT_GT(lines.size(), 100u);
+    const nlohmann::json header = nlohmann::json::parse(lines[0]);
+    EXPECT_EQ(header["program"], "tracer-cli");
+    EXPECT_EQ(header["operation"], "test");
+    EXPECT_EQ(header["pacing"], "fast");
+    EXPECT_EQ(header["answer"], "yes");
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).count("local_date"), 1u);
+    EXPECT_TRUE(Contains(lines.back(), "\"call\":\"FT_Read\"")) << lines.back();
+
+    // The fresh trace, and the one kept from an earlier recording.
+    for (const std::string& file : {trace, kTraceFixture}) {
+        SCOPED_TRACE(file);
+        auto replay = RunCli(folder, {"replay", file});
+        EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
+        EXPECT_TRUE(Contains(replay.out, "Result: PASS\n")) << replay.out;
+        EXPECT_TRUE(Contains(replay.out, "Replay: the run followed the trace to its end (")) << replay.out;
+    }
+}
+
+TEST_F(CliTest, AReplayReportsTheFirstCallWhereTheProgramDepartsFromTheTrace) {
+    const std::vector<std::string> original = FileLines(kTraceFixture);
+    // Line 16 is the first frame: the header read of the test cycle.
+    const std::size_t frameLine = 16;
+    ASSERT_TRUE(Contains(original[frameLine - 1], "\"bytes\":\"FF21520700002201\""));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> edit;
+        std::size_t departsAt;
+        std::string trace;    // in the trace's version of that line
+        std::string program;  // in the program's
+    };
+    const Case cases[] = {
+        {"the driver refused the frame",
+         [&](std::vector<std::string>& lines) {
+             nlohmann::json call = nlohmann::json::parse(lines[frameLine - 1]);
+             call["status"] = 4;
+             call["written"] = 0;
+             lines[frameLine - 1] = call.dump();
+         },
+         // The program recovers the interface: it lists the devices where the trace purges.
+         frameLine + 1, "\"call\":\"FT_Purge\"", "\"call\":\"FT_ListDevicesCount\""},
+        {"another frame was written",
+         [&](std::vector<std::string>& lines) {
+             nlohmann::json call = nlohmann::json::parse(lines[frameLine - 1]);
+             call["bytes"] = "FF21520700002202";
+             lines[frameLine - 1] = call.dump();
+         },
+         frameLine, "FF21520700002202", "\"bytes\":\"FF21520700002201\""},
+        {"the trace ends early",
+         [](std::vector<std::string>& lines) { lines.resize(40); }, 41,
+         "(the trace ends here)", "\"call\":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = original;
+        c.edit(lines);
+        const std::filesystem::path file = WriteLines(folder, "changed.jsonl", lines);
+
+        auto run = RunCli(folder, {"--json", "replay", file.string()});
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        const std::vector<nlohmann::json> events = JsonLines(run.out);
+        ASSERT_FALSE(events.empty());
+        const nlohmann::json& verdict = events.back();
+        EXPECT_EQ(verdict["event"], "replay");
+        EXPECT_EQ(verdict["followed"], false);
+        EXPECT_EQ(verdict["line"], c.departsAt);
+        EXPECT_TRUE(Contains(verdict["trace"], c.trace)) << verdict.dump();
+        EXPECT_TRUE(Contains(verdict["program"], c.program)) << verdict.dump();
+    }
+
+    // The text form names the line and shows both versions.
+    std::vector<std::string> lines = original;
+    cases[1].edit(lines);
+    auto text = RunCli(folder, {"replay", WriteLines(folder, "changed.jsonl", lines).string()});
+    EXPECT_TRUE(Contains(text.out, "Replay: the run departs from the trace at line 16.\n  trace:   {"))
+        << text.out;
+    EXPECT_TRUE(Contains(text.out, "\n  program: {\"t\":")) << text.out;
+}
+
+TEST_F(CliTest, OnlyATraceOfOneCommandLineOperationReplays) {
+    const auto window = folder.write(
+        "window.jsonl", "{\"trace\":\"tracer wire trace\",\"program\":\"window\"}\n");
+    const auto garbled = folder.write("garbled.jsonl", FileLines(kTraceFixture)[0] + "\nnot json\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"replay", window.string()}, "is not of a tracer-cli operation"},
+        {{"replay", (folder.path() / "missing.jsonl").string()}, "cannot be read"},
+        {{"replay", garbled.string()}, "line 2 is not a driver call"},
+        {{"--simulate", "healthy", "replay", kTraceFixture}, "replay takes its operation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        auto run = RunCli(folder, c.args);
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
+    }
+}
+
+TEST_F(CliTest, ATraceThatCannotBeWrittenIsAUsageError) {
+    auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "--trace",
+                               (folder.path() / "no-such-folder" / "t.jsonl").string(), "identify"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "cannot be written")) << run.err;
 }
 
 }  // namespace

@@ -126,9 +126,12 @@ TEST(ReloadDriver, StopsAtTheFirstIdAfterWhichADeviceIsListed) {
         int failures;
         std::size_t reloads;
     };
+    // A listing that fails while the devices are enumerated again is repeated for 5 s (21
+    // listings, 0.25 s apart) before the next ID is tried.
     for (const Case& c : {Case{DriverCall::Reload, 3, 4}, Case{DriverCall::Rescan, 2, 3},
-                          Case{DriverCall::ListDevicesCount, 1, 2}, Case{DriverCall::ListDevicesByIndex, 5, 6},
-                          Case{DriverCall::Reload, 0, 1}}) {
+                          Case{DriverCall::ListDevicesCount, 1, 1},
+                          Case{DriverCall::ListDevicesCount, 21, 2},
+                          Case{DriverCall::ListDevicesByIndex, 5, 6}, Case{DriverCall::Reload, 0, 1}}) {
         SCOPED_TRACE(std::string(DriverCallName(c.failing)) + " x" + std::to_string(c.failures));
         LinkRig rig;
         rig.driver.devices = {"VANTO A", "VANTO B"};

@@ -176,3 +176,24 @@ FT_STATUS ScriptedDriver::FT_Reload(std::uint16_t vendorId, std::uint16_t produc
 }
 
 FT_STATUS ScriptedDriver::FT_Rescan() { return enter(DriverCall::Rescan); }
+
+FT_STATUS ScriptedDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) {
+    if (FT_STATUS s = enter(DriverCall::SetLatencyTimer)) return s;
+    if (openIndex(handle) < 0) return ft::INVALID_HANDLE;
+    latencyTimerMs = milliseconds;
+    return ft::OK;
+}
+
+FT_STATUS ScriptedDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                                         std::uint32_t writeTimeoutMs) {
+    if (FT_STATUS s = enter(DriverCall::SetTimeouts)) return s;
+    if (openIndex(handle) < 0) return ft::INVALID_HANDLE;
+    timeouts = std::make_pair(readTimeoutMs, writeTimeoutMs);
+    return ft::OK;
+}
+
+FT_STATUS ScriptedDriver::FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) {
+    if (FT_STATUS s = enter(DriverCall::SetVIDPID)) return s;
+    vidPids.emplace_back(vendorId, productId);
+    return ft::OK;
+}

@@ -55,6 +55,9 @@ public:
     std::vector<DriverCall> calls;           // every call, in order
     std::vector<std::uint32_t> readLengths;  // lengths asked for by each FT_Read
     std::vector<std::pair<std::uint16_t, std::uint16_t>> reloads;  // vendor, product
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> vidPids;  // vendor, product
+    std::optional<std::uint8_t> latencyTimerMs;                     // as last set
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> timeouts;  // read, write (ms)
     std::array<bool, 8> open{};
     std::map<std::string, bool> lines;  // "DTR", "RTS": last state driven
     int count(DriverCall call) const;
@@ -83,6 +86,10 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
 
     // Settings the port was given.
     std::uint32_t baud = 0;

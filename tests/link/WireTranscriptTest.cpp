@@ -13,7 +13,7 @@
 #include "sim/Scenarios.h"
 #include "support/FakePanel.h"
 #include "support/HexFiles.h"
-#include "support/RecordingDriver.h"
+#include "support/TranscriptRecorder.h"
 #include "support/TempFolder.h"
 #include "support/WatchedCradle.h"
 #include "testcycle/TestCycle.h"
@@ -99,7 +99,7 @@ struct Rig {
     VirtualClock clock;
     ClockLocalTime localTime;
     WatchedCradle cradle;
-    RecordingDriver recorder;
+    TranscriptRecorder recorder;
     FakePanel panel;
     Station station;
     TestCycle cycle;

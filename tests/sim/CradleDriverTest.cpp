@@ -95,22 +95,60 @@ TEST(CradleDriver, UnpluggedCradleFailsEveryCallUntilReopened) {
     EXPECT_EQ(rig.cradle.FT_Write(rig.handle, frame.data(), 8, written), ft::IO_ERROR);
     EXPECT_EQ(written, 0u);
 
-    // Plugged back in: the old handle stays dead, a new open works.
+    // Plugged back in: the old handle stays dead; once the system has enumerated the cradle
+    // (1.5 s) it is listed again and a new open works.
     rig.cradle.setPlugged(true);
     EXPECT_EQ(rig.cradle.FT_GetModemStatus(rig.handle, n), ft::IO_ERROR);
     EXPECT_EQ(rig.cradle.FT_Close(rig.handle), ft::OK);
+    EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(rig.cradle.FT_Open(0, other), ft::DEVICE_NOT_FOUND);
+    rig.clock.advance(1.5);
     rig.open();
     rig.write(Read(0, 2));
     EXPECT_EQ(rig.collect(1.0).size(), 8u + 2u + 4u);
 }
 
-TEST(CradleDriver, ReloadAndRescanKeepTheDevices) {
-    SimRig rig("two-interfaces");
-    EXPECT_EQ(rig.cradle.FT_Reload(ft::VENDOR_ID, ft::DEFAULT_PRODUCT_ID_BASE), ft::OK);
-    EXPECT_EQ(rig.cradle.FT_Rescan(), ft::OK);
-    std::uint32_t count = 0;
-    EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
-    EXPECT_EQ(count, 2u);
+TEST(CradleDriver, AfterAReloadOrRescanTheDevicesAreAwayWhileTheSystemEnumeratesThem) {
+    for (const bool reload : {true, false}) {
+        SCOPED_TRACE(reload ? "FT_Reload" : "FT_Rescan");
+        SimRig rig("two-interfaces");
+        rig.cradle.setReenumerationDelay(2.0);
+        rig.open();
+        EXPECT_EQ(reload ? rig.cradle.FT_Reload(ft::VENDOR_ID, ft::DEFAULT_PRODUCT_ID_BASE)
+                         : rig.cradle.FT_Rescan(),
+                  ft::OK);
+        std::uint32_t count = 9;
+        EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
+        EXPECT_EQ(count, 0u);
+        char description[256];
+        EXPECT_EQ(rig.cradle.FT_ListDevicesByIndex(0, description), ft::DEVICE_NOT_FOUND);
+        // A reload lets go of the open handles; a rescan keeps them.
+        std::uint32_t modem = 0;
+        EXPECT_EQ(rig.cradle.FT_GetModemStatus(rig.handle, modem), reload ? ft::IO_ERROR : ft::OK);
+
+        rig.clock.advance(1.99);
+        EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
+        EXPECT_EQ(count, 0u);
+        rig.clock.advance(0.01);
+        EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);
+        EXPECT_EQ(count, 2u);
+    }
+}
+
+TEST(CradleDriver, KeepsTheLatencyTimerAndTimeoutsUntilTheNextOpen) {
+    SimRig rig;
+    rig.open();
+    EXPECT_EQ(rig.cradle.latencyTimerMs(), 16);  // the chip's default
+    EXPECT_EQ(rig.cradle.FT_SetLatencyTimer(rig.handle, 2), ft::OK);
+    EXPECT_EQ(rig.cradle.FT_SetTimeouts(rig.handle, 100, 300), ft::OK);
+    EXPECT_EQ(rig.cradle.latencyTimerMs(), 2);
+    EXPECT_EQ(rig.cradle.portState(0).writeTimeoutMs, 300u);
+    EXPECT_EQ(rig.cradle.FT_SetLatencyTimer(rig.handle, 0), ft::INVALID_PARAMETER);
+    EXPECT_EQ(rig.cradle.FT_SetVIDPID(ft::VENDOR_ID, 0x6002), ft::NOT_SUPPORTED);
+    EXPECT_EQ(rig.cradle.FT_Close(rig.handle), ft::OK);
+    rig.open();
+    EXPECT_EQ(rig.cradle.latencyTimerMs(), 16);
 }
 
 TEST(CradleDriver, NamedCallFailsTheNextTimesThenWorks) {

@@ -159,7 +159,7 @@ TEST(CradleWire, ABrokenOffFrameIsAbandonedAfterAPause) {
 
 TEST(CradleWire, AfterAReplugNothingWaitsBehindBytesLostWithTheCable) {
     // A long answer on its way back, or a long write still going out, is lost when the cradle is
-    // pulled; once it is plugged in again a frame is echoed and answered at once.
+    // pulled; once it is plugged in again (and enumerated) a frame is echoed and answered at once.
     struct Case {
         const char* what;
         Bytes inFlight;
@@ -177,6 +177,7 @@ TEST(CradleWire, AfterAReplugNothingWaitsBehindBytesLostWithTheCable) {
         rig.cradle.setPlugged(false);
         rig.cradle.setPlugged(true);
         EXPECT_EQ(rig.cradle.FT_Close(rig.handle), ft::OK);
+        rig.clock.advance(1.5);  // the system enumerates the cradle again
         rig.open();
         const Bytes frame = Read(0x0000, 2);
         rig.write(frame);

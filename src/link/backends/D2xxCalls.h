@@ -43,8 +43,13 @@ using WriteFn = Status(D2XX_CALLCONV*)(Handle handle, void* buffer, Dword bytesT
                                        Dword* bytesWritten);
 using ReloadFn = Status(D2XX_CALLCONV*)(Word vendorId, Word productId);
 using RescanFn = Status(D2XX_CALLCONV*)();
+using SetLatencyTimerFn = Status(D2XX_CALLCONV*)(Handle handle, Uchar milliseconds);
+using SetTimeoutsFn = Status(D2XX_CALLCONV*)(Handle handle, Ulong readTimeout, Ulong writeTimeout);
+using SetVidPidFn = Status(D2XX_CALLCONV*)(Dword vendorId, Dword productId);
 
-// The entry points resolved from a loaded library.
+// The entry points resolved from a loaded library. The optional ones (IsOptionalCall) stay null
+// when the library lacks them: FT_Reload and FT_Rescan exist only on Windows, FT_SetVIDPID only
+// outside it.
 struct Calls {
     ListDevicesFn ListDevices = nullptr;
     OpenFn Open = nullptr;
@@ -63,10 +68,13 @@ struct Calls {
     WriteFn Write = nullptr;
     ReloadFn Reload = nullptr;
     RescanFn Rescan = nullptr;
+    SetLatencyTimerFn SetLatencyTimer = nullptr;
+    SetTimeoutsFn SetTimeouts = nullptr;
+    SetVidPidFn SetVIDPID = nullptr;
 };
 
-// Resolves every call from `library`. Returns the names of the calls the library does not
-// export (empty when all were found); `calls` is complete only when nothing is missing.
+// Resolves every call from `library`. Returns the names of the required calls the library does
+// not export (empty when all were found); `calls` is usable only when nothing is missing.
 std::vector<std::string> ResolveCalls(const SharedLibrary& library, Calls& calls);
 
 }  // namespace d2xx

@@ -3,7 +3,17 @@
 #include "base/ErrorLog.h"
 #include "link/backends/UsbSerialPorts.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <utility>
+
+#if defined(__linux__)
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#endif
 
 namespace {
 
@@ -14,8 +24,10 @@ constexpr const char* kLogProcedureName = "LoadD2xxLibrary";
 }  // namespace
 
 D2xxLibraryDriver::D2xxLibraryDriver(ErrorLog& log, std::string library,
-                                     KernelPortLister kernelPorts)
-    : log_(log), library_(std::move(library)), kernelPorts_(std::move(kernelPorts)) {}
+                                     KernelPortLister kernelPorts,
+                                     DeniedDeviceLister deniedDevices)
+    : log_(log), library_(std::move(library)), kernelPorts_(std::move(kernelPorts)),
+      deniedDevices_(std::move(deniedDevices)) {}
 
 D2xxLibraryDriver::~D2xxLibraryDriver() {
     // Handles still open are closed before the library goes away.
@@ -43,6 +55,35 @@ D2xxLibraryDriver::KernelPortLister D2xxLibraryDriver::DefaultKernelPorts() {
             names.push_back(port.location);
         }
         return names;
+    };
+#else
+    return {};
+#endif
+}
+
+D2xxLibraryDriver::DeniedDeviceLister D2xxLibraryDriver::DefaultDeniedDevices() {
+#if defined(__linux__)
+    return [] {
+        namespace fs = std::filesystem;
+        std::vector<std::string> denied;
+        std::error_code error;
+        for (const fs::directory_entry& device : fs::directory_iterator("/sys/bus/usb/devices", error)) {
+            const auto read = [&device](const char* name) {
+                std::ifstream in(device.path() / name);
+                std::string value;
+                in >> value;
+                return value;
+            };
+            if (read("idVendor") != "0403") continue;
+            const std::string bus = read("busnum");
+            const std::string number = read("devnum");
+            if (bus.empty() || number.empty()) continue;
+            char node[64];
+            std::snprintf(node, sizeof node, "/dev/bus/usb/%03d/%03d", std::atoi(bus.c_str()),
+                          std::atoi(number.c_str()));
+            if (::access(node, R_OK | W_OK) != 0) denied.emplace_back(node);
+        }
+        return denied;
     };
 #else
     return {};
@@ -101,6 +142,7 @@ FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {
     const FT_STATUS status = calls_.ListDevices(&number, unused, ft::LIST_NUMBER_ONLY);
     if (status != ft::OK) return status;
     lastListingOk_ = true;
+    lastListedCount_ = number;
     count = number;
     if (number == 0) noteRefusal(OpenRefusal::Reason::None);
     return status;
@@ -129,6 +171,14 @@ FT_STATUS D2xxLibraryDriver::FT_Open(int index, FT_HANDLE& handle) {
     if (status == ft::OK && opened != nullptr) openHandles_.insert(opened);
     // The library's answer for a device that another program has open.
     if (status == ft::DEVICE_NOT_OPENED) noteRefusal(OpenRefusal::Reason::InUse);
+    // A device just listed but not found: the library could see it and not reach it.
+    if (status == ft::DEVICE_NOT_FOUND && lastListedCount_ > 0) {
+        noteRefusal(OpenRefusal::Reason::None);
+        if (refusal_.reason == OpenRefusal::Reason::None && deniedDevices_) {
+            const std::vector<std::string> denied = deniedDevices_();
+            if (!denied.empty()) refusal_ = {OpenRefusal::Reason::PermissionDenied, denied.front()};
+        }
+    }
     return status;
 }
 
@@ -225,11 +275,32 @@ FT_STATUS D2xxLibraryDriver::FT_Reload(std::uint16_t vendorId, std::uint16_t pro
     // After a reload the devices must be listed again before one is opened.
     lastListingOk_ = false;
     if (!ensureLoaded()) return ft::OTHER_ERROR;
+    if (calls_.Reload == nullptr) return ft::NOT_SUPPORTED;
     return calls_.Reload(vendorId, productId);
 }
 
 FT_STATUS D2xxLibraryDriver::FT_Rescan() {
     lastListingOk_ = false;
     if (!ensureLoaded()) return ft::OTHER_ERROR;
+    if (calls_.Rescan == nullptr) return ft::NOT_SUPPORTED;
     return calls_.Rescan();
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    if (calls_.SetLatencyTimer == nullptr) return ft::NOT_SUPPORTED;
+    return calls_.SetLatencyTimer(handle, milliseconds);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                                            std::uint32_t writeTimeoutMs) {
+    if (!ready_) return ft::INVALID_HANDLE;
+    if (calls_.SetTimeouts == nullptr) return ft::NOT_SUPPORTED;
+    return calls_.SetTimeouts(handle, readTimeoutMs, writeTimeoutMs);
+}
+
+FT_STATUS D2xxLibraryDriver::FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) {
+    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    if (calls_.SetVIDPID == nullptr) return ft::NOT_SUPPORTED;
+    return calls_.SetVIDPID(vendorId, productId);
 }

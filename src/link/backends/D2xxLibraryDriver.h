@@ -21,16 +21,25 @@ class ErrorLog;
 // The library refuses to open a device that another program holds; that is reported as the
 // interface being in use. On Linux it cannot reach a cradle that the kernel's own serial driver
 // holds: a listing that finds nothing, or an open refused, while the kernel's driver holds one
-// of the chip maker's devices is reported as such.
+// of the chip maker's devices is reported as such. An open that finds no device although the
+// listing just counted one is explained the same way, or by a USB device node of the chip maker
+// that the user may not open.
+//
+// FT_Reload, FT_Rescan, FT_SetLatencyTimer, FT_SetTimeouts and FT_SetVIDPID are optional: the
+// vendor's library has the first two only on Windows and the last only elsewhere. While the
+// library lacks one, that call answers FT_NOT_SUPPORTED without reaching the library.
 class D2xxLibraryDriver : public FtdiDriver {
 public:
     // The device names of the chip maker's devices that the kernel's serial driver holds.
     using KernelPortLister = std::function<std::vector<std::string>()>;
+    // The USB device nodes of the chip maker's devices that this user may not open.
+    using DeniedDeviceLister = std::function<std::vector<std::string>()>;
 
     // `library` is the name or path to load; the platform's library name by default. `log` must
     // outlive the driver.
     explicit D2xxLibraryDriver(ErrorLog& log, std::string library = DefaultLibraryName(),
-                               KernelPortLister kernelPorts = DefaultKernelPorts());
+                               KernelPortLister kernelPorts = DefaultKernelPorts(),
+                               DeniedDeviceLister deniedDevices = DefaultDeniedDevices());
     ~D2xxLibraryDriver() override;
     D2xxLibraryDriver(const D2xxLibraryDriver&) = delete;
     D2xxLibraryDriver& operator=(const D2xxLibraryDriver&) = delete;
@@ -39,6 +48,9 @@ public:
     static std::string DefaultLibraryName();
     // On Linux the chip maker's USB serial ports; elsewhere none.
     static KernelPortLister DefaultKernelPorts();
+    // On Linux the chip maker's devices under /dev/bus/usb that cannot be opened for writing;
+    // elsewhere none.
+    static DeniedDeviceLister DefaultDeniedDevices();
 
     // The library is loaded with all its calls.
     bool available() const { return ready_; }
@@ -66,6 +78,10 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
     OpenRefusal LastOpenRefusal() const override { return refusal_; }
 
 private:
@@ -84,8 +100,10 @@ private:
     d2xx::Calls calls_;
     bool ready_ = false;
     bool lastListingOk_ = false;
+    std::uint32_t lastListedCount_ = 0;
     std::string lastLoggedReason_;
     std::set<FT_HANDLE> openHandles_;  // closed when the driver goes away
     KernelPortLister kernelPorts_;
+    DeniedDeviceLister deniedDevices_;
     OpenRefusal refusal_;
 };

@@ -1,7 +1,21 @@
 #include "link/backends/DriverFactory.h"
 
+#include "base/ErrorLog.h"
+#include "link/TraceWriter.h"
 #include "link/backends/D2xxLibraryDriver.h"
 #include "link/backends/SystemSerialDriver.h"
+
+namespace {
+
+// The first line of a trace of the window: what ran, and the settings that shape the wire.
+std::string WindowTraceHeader(const InterfaceSettings& settings) {
+    return std::string("{\"trace\":\"tracer wire trace\",\"program\":\"window\",\"version\":\"") +
+           ProgramVersionText() + "\",\"product_id_base\":" +
+           std::to_string(settings.productIdBase) + ",\"pacing\":\"" +
+           (settings.pacing == Pacing::Fast ? "fast" : "standard") + "\"}";
+}
+
+}  // namespace
 
 std::unique_ptr<FtdiDriver> CreateDriver(const InterfaceSettings& settings, ErrorLog& log) {
     InterfaceSettings::Driver driver = settings.driver;
@@ -44,5 +58,16 @@ InterfaceDriver ReadInterfaceDriver(const std::filesystem::path& settingsFolder,
         settings.description = *overrides.description;
     }
     installed.driver = CreateDriver(settings, log);
+    if (!settings.trace.empty() && !overrides.traceLeftToCaller) {
+        auto writer = std::make_unique<TraceWriter>(std::move(installed.driver), settings.trace);
+        if (writer->ok()) {
+            writer->writeHeader(WindowTraceHeader(settings));
+            installed.driver = std::move(writer);
+        } else {
+            log.LogError("Interface", "ReadInterfaceDriver", 0,
+                         "The trace " + settings.trace + " cannot be written; the interface is used without it.");
+            installed.driver = writer->takeTraced();
+        }
+    }
     return installed;
 }

@@ -22,6 +22,9 @@ struct InterfaceOverrides {
     // A file that is there but cannot be read is an error. Otherwise it means the defaults,
     // after its error-log entry (a missing file always means the defaults).
     bool refuseUnreadableFile = false;
+    // Trace= of the file is the caller's to apply (the command line names its operation in the
+    // trace). Otherwise the driver comes behind a trace writer whose first line names the window.
+    bool traceLeftToCaller = false;
 };
 
 // Why no driver was built.
@@ -40,6 +43,8 @@ struct InterfaceDriver {
 };
 
 // Reads "Interface.ini" from `settingsFolder` (entries about it go to `log`), applies the
-// overrides and builds the driver. The driver writes to `log` for as long as it lives.
+// overrides and builds the driver, behind a trace writer when the file asks for a trace (a trace
+// that cannot be written is noted in `log` and left out). The driver writes to `log` for as long
+// as it lives.
 InterfaceDriver ReadInterfaceDriver(const std::filesystem::path& settingsFolder, ErrorLog& log,
                                     const InterfaceOverrides& overrides = {});

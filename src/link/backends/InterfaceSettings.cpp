@@ -179,7 +179,7 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
 
         const std::string name = Lower(key);
         const bool known = name == "driver" || name == "productidbase" || name == "pacing" ||
-                           name == "port" || name == "description";
+                           name == "port" || name == "description" || name == "trace";
         if (!known) {
             bad.skip(lineNumber, "unknown key " + Quoted(key));
         } else if (HasControlCharacter(value)) {
@@ -205,6 +205,10 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
             }
         } else if (name == "port") {
             settings.port = value;
+        } else if (name == "trace") {
+            // A relative name lies beside the settings file.
+            const std::filesystem::path file = std::filesystem::u8path(value);
+            settings.trace = value.empty() || file.is_absolute() ? value : (folder / file).u8string();
         } else {
             settings.description = value;
         }

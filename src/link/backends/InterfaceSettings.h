@@ -21,6 +21,9 @@ struct InterfaceSettings {
     std::string port;                      // one serial device listed as the only interface
     std::string description;               // its description (default: the port's name)
     Pacing pacing = Pacing::Standard;      // how reads end (fast: as soon as the answer is whole)
+    // Where the wire trace is written (every driver call, for a site whose cradle misbehaves);
+    // empty: none. A relative name in the file is taken beside it.
+    std::string trace;
     // How reading the file went: NotFound means the defaults; any other error also means the
     // defaults, with an error-log entry.
     FileReadError fileError = FileReadError::None;

@@ -72,6 +72,15 @@ FT_STATUS SystemSerialDriver::FT_Rescan() {
     return ft::OK;
 }
 
+FT_STATUS SystemSerialDriver::FT_SetTimeouts(FT_HANDLE /*handle*/, std::uint32_t /*readTimeoutMs*/,
+                                             std::uint32_t /*writeTimeoutMs*/) {
+    return ft::OK;
+}
+
+FT_STATUS SystemSerialDriver::FT_SetVIDPID(std::uint32_t /*vendorId*/, std::uint32_t /*productId*/) {
+    return ft::NOT_SUPPORTED;
+}
+
 FT_STATUS DecodeDataCharacteristics(std::uint8_t wordLength, std::uint8_t stopBits,
                                     std::uint8_t parity, SerialFrame& frame) {
     if (wordLength < 5 || wordLength > 8) return ft::INVALID_PARAMETER;

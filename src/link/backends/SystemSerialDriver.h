@@ -27,6 +27,12 @@ public:
     // Nothing to reload or rescan for the system's serial driver: the ports are listed afresh.
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    // The system's ports have their own write time-out (the drivers give up on a write that
+    // does not leave in time): accepted and left to them.
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    // Not supported: the listing takes every product ID of the chip maker.
+    FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
     // Why the last open failed, when the system could tell; a new listing forgets it.
     OpenRefusal LastOpenRefusal() const override { return refusal_; }
     // The modem control lines, each driven by the system's driver through setLine.

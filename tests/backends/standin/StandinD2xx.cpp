@@ -1,6 +1,9 @@
 // A stand-in for the vendor's D2XX library: the same call names with C linkage, recording each
-// call and answering from the script in StandinState. Built twice: complete, and without
-// FT_Rescan (STANDIN_WITHOUT_RESCAN) to stand for a library that lacks a call.
+// call and answering from the script in StandinState. Built three times: complete (as the
+// library is on Windows, with FT_SetVIDPID too), without the optional calls
+// (STANDIN_WITHOUT_OPTIONAL_CALLS: no FT_Reload, FT_Rescan, FT_SetLatencyTimer, FT_SetTimeouts or
+// FT_SetVIDPID) and without FT_Purge (STANDIN_WITHOUT_PURGE), a library that lacks a call the
+// link needs.
 #include "StandinControl.h"
 
 #include <algorithm>
@@ -156,11 +159,13 @@ STANDIN_EXPORT Status FT_GetQueueStatus(void* handle, Dword* waiting) {
     return status;
 }
 
+#ifndef STANDIN_WITHOUT_PURGE
 STANDIN_EXPORT Status FT_Purge(void* handle, std::uint32_t mask) {
     const Status status = HandleCall("FT_Purge", handle, {mask});
     if (status == kOk && (mask & 1u)) state.receiveQueue.clear();
     return status;
 }
+#endif
 
 STANDIN_EXPORT Status FT_Read(void* handle, void* buffer, Dword length, Dword* read) {
     const Status status = HandleCall("FT_Read", handle, {length});
@@ -185,12 +190,25 @@ STANDIN_EXPORT Status FT_Write(void* handle, void* buffer, Dword length, Dword* 
     return kOk;
 }
 
+#ifndef STANDIN_WITHOUT_OPTIONAL_CALLS
 STANDIN_EXPORT Status FT_Reload(std::uint16_t vendorId, std::uint16_t productId) {
     return Record("FT_Reload", {vendorId, productId});
 }
 
-#ifndef STANDIN_WITHOUT_RESCAN
 STANDIN_EXPORT Status FT_Rescan() {
     return Record("FT_Rescan", {});
+}
+
+STANDIN_EXPORT Status FT_SetLatencyTimer(void* handle, std::uint8_t milliseconds) {
+    return HandleCall("FT_SetLatencyTimer", handle, {milliseconds});
+}
+
+STANDIN_EXPORT Status FT_SetTimeouts(void* handle, std::uint32_t readTimeout,
+                                     std::uint32_t writeTimeout) {
+    return HandleCall("FT_SetTimeouts", handle, {readTimeout, writeTimeout});
+}
+
+STANDIN_EXPORT Status FT_SetVIDPID(Dword vendorId, Dword productId) {
+    return Record("FT_SetVIDPID", {vendorId, productId});
 }
 #endif

@@ -7,7 +7,13 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#if defined(__linux__)
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -282,6 +288,26 @@ FT_STATUS SerialPortDriver::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std:
     if (got < 0) return Outcome(*serial, false);
     bytesRead = static_cast<std::uint32_t>(got);
     return ft::OK;
+}
+
+FT_STATUS SerialPortDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t /*milliseconds*/) {
+    QSerialPort* serial = port(handle);
+    if (serial == nullptr) return ft::INVALID_HANDLE;
+#if defined(__linux__)
+    const int fd = static_cast<int>(serial->handle());
+    serial_struct settings{};
+    if (::ioctl(fd, TIOCGSERIAL, &settings) != 0) {
+        return errno == ENOTTY || errno == EINVAL ? ft::NOT_SUPPORTED : ft::IO_ERROR;
+    }
+    if (settings.flags & ASYNC_LOW_LATENCY) return ft::OK;
+    settings.flags |= ASYNC_LOW_LATENCY;
+    if (::ioctl(fd, TIOCSSERIAL, &settings) != 0) {
+        return errno == ENOTTY || errno == EINVAL ? ft::NOT_SUPPORTED : ft::IO_ERROR;
+    }
+    return ft::OK;
+#else
+    return ft::NOT_SUPPORTED;
+#endif
 }
 
 FT_STATUS SerialPortDriver::FT_Write(FT_HANDLE handle, const std::uint8_t* buffer,

@@ -41,6 +41,11 @@ public:
     FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
     FT_STATUS FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
                       std::uint32_t& bytesRead) override;
+    // On Linux the port's low-latency flag (TIOCSSERIAL with ASYNC_LOW_LATENCY, which any user
+    // who may open the port may set): the kernel's driver then hands received bytes on at once,
+    // whatever the value. A port without the setting (a pseudo-terminal) answers NOT_SUPPORTED;
+    // elsewhere it is not supported at all.
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
                        std::uint32_t& bytesWritten) override;
 

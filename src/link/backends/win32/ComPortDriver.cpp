@@ -259,6 +259,10 @@ FT_STATUS ComPortDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
     return ::PurgeComm(open->file, flags) ? ft::OK : LastFailure();
 }
 
+FT_STATUS ComPortDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t /*milliseconds*/) {
+    return port(handle) == nullptr ? ft::INVALID_HANDLE : ft::NOT_SUPPORTED;
+}
+
 FT_STATUS ComPortDriver::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
                                  std::uint32_t& bytesRead) {
     bytesRead = 0;

@@ -35,6 +35,9 @@ public:
     FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
     FT_STATUS FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32_t length,
                       std::uint32_t& bytesRead) override;
+    // The COM port's latency is a setting of its USB driver (Device Manager, the port's
+    // advanced settings), not something a program sets: not supported.
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const std::uint8_t* buffer, std::uint32_t length,
                        std::uint32_t& bytesWritten) override;
 

@@ -1,29 +1,22 @@
 #pragma once
 
 #include "link/FtdiDriver.h"
+#include "link/TraceEntry.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <string>
-#include <vector>
 
-class VirtualClock;
-
-// An FtdiDriver that passes every call on to another driver and writes one line per call: the
-// virtual time, the call, its arguments (bytes written in hexadecimal), the status and what the
-// call gave back (bytes read in hexadecimal). Handles are numbered in the order they first
-// appear (h1, h2, ...; h0 is the null handle), so that two runs of the same operations give the
-// same lines.
+// An FtdiDriver that passes every call on to another driver and hands each call, with its
+// answer, as a TraceEntry to `sink`. Handles are numbered in the order they first appear
+// (0 is the null handle); a handle the driver gives out again after a close counts as a new one.
+// The wire trace (TraceWriter), its replay (ReplayDriver) and the tests' wire transcripts are
+// made of these entries.
 class RecordingDriver : public FtdiDriver {
 public:
-    RecordingDriver(FtdiDriver& inner, VirtualClock& clock);
-
-    const std::vector<std::string>& lines() const { return lines_; }
-    // Every line followed by a line feed.
-    std::string text() const;
-    // Adds a line of its own, such as the name of the step that follows ("# identify").
-    void note(const std::string& text) { lines_.push_back("# " + text); }
+    using Sink = std::function<void(const TraceEntry&)>;
+    // `nowMicros` gives the time of each entry.
+    RecordingDriver(FtdiDriver& inner, std::function<std::int64_t()> nowMicros, Sink sink);
 
     FT_STATUS FT_ListDevicesCount(std::uint32_t& count) override;
     FT_STATUS FT_ListDevicesByIndex(std::uint32_t index, char (&description)[256]) override;
@@ -47,18 +40,24 @@ public:
                        std::uint32_t& bytesWritten) override;
     FT_STATUS FT_Reload(std::uint16_t vendorId, std::uint16_t productId) override;
     FT_STATUS FT_Rescan() override;
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseconds) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readTimeoutMs,
+                             std::uint32_t writeTimeoutMs) override;
+    FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
     OpenRefusal LastOpenRefusal() const override { return inner_.LastOpenRefusal(); }
 
 private:
-    std::string handleName(FT_HANDLE handle);
-    // Writes "<time> <call> <arguments> -> <status>[ <results>]".
-    FT_STATUS record(const char* call, const std::string& arguments, FT_STATUS status,
-                     const std::string& results = {});
+    int handleNumber(FT_HANDLE handle);
+    // The entry of a call: its name, its handle when it takes one, and its arguments.
+    TraceEntry entry(DriverCall call, std::vector<std::uint64_t> args = {});
+    TraceEntry entry(DriverCall call, FT_HANDLE handle, std::vector<std::uint64_t> args = {});
     // A call whose only argument is the handle.
-    FT_STATUS onHandle(const char* call, FT_HANDLE handle, const std::function<FT_STATUS()>& pass);
+    FT_STATUS onHandle(DriverCall call, FT_HANDLE handle, FT_STATUS (FtdiDriver::*pass)(FT_HANDLE));
+    // Stamps the entry with the time and `status`, hands it on, returns `status`.
+    FT_STATUS done(TraceEntry& entry, FT_STATUS status);
 
     FtdiDriver& inner_;
-    VirtualClock& clock_;
+    std::function<std::int64_t()> nowMicros_;
+    Sink sink_;
     std::map<FT_HANDLE, int> handles_;
-    std::vector<std::string> lines_;
 };
