@@ -196,6 +196,21 @@ TEST(SimLink, EveryCommandSucceedsAtOnceWhereverTheChipsTimerStands) {
     }
 }
 
+TEST(SimLink, AnAnswerThatComesWithTheEchosTailIsKept) {
+    // At a 60 ms latency the chip's timer sends the echo of a RAM write together with its
+    // acknowledgement, 50 ms after the write: only the echo may be taken out.
+    SimRig rig("healthy");
+    rig.cradle.chip().setLatencyTimerMs(60);
+    ASSERT_TRUE(rig.link.OpenInterface());
+    rig.cradle.chip().setTimerPhase(rig.clock.now() + 0.050);
+    rig.cradle.clearRecord();
+
+    EXPECT_EQ(rig.send({0xFF, 0x21, 0x5A, 0x04, 0x00}, 0, false), 0);
+
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Purge), 0);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), 1);
+}
+
 TEST(SimLink, AcknowledgementsCarryThePayloadSum) {
     SimRig rig("healthy");
     ASSERT_TRUE(rig.link.OpenInterface());
