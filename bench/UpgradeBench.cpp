@@ -1,11 +1,15 @@
 // Speed of a whole firmware upgrade (backup, load mode, block upload, read-back, reboot) against
 // the simulated tracer:
 //  1. real time of a 31,872-byte upgrade in virtual time (goal: under 0.5 s);
-//  2. a 25,600-byte upgrade at the real 14400-baud timing on the steady clock, in standard and
-//     in fast pacing:
-//     - standard: its wall time against the same upgrade's duration in virtual time (goal:
-//       within 2 %), and the processor time it costs (goal: under 1 % of the wall time);
-//     - fast: its wall time against the physical limit (goal: at most 1.15 times the limit).
+//  2. a 25,600-byte upgrade in virtual time, in standard and in fast pacing, with the cradle's
+//     USB chip at its default latency timer (16 ms) and at 1 ms, against the physical limit
+//     (goal: fast pacing at 1 ms at most 1.15 times the limit);
+//  3. the same upgrade at the real 14400-baud timing on the steady clock:
+//     - standard pacing at 16 ms: its wall time against the same upgrade's duration in virtual
+//       time (goal: within 2 %), and the processor time it costs (goal: under 1 % of the wall
+//       time);
+//     - fast pacing at 1 ms: its wall time against the physical limit (goal: at most 1.15 times
+//       the limit).
 //  The physical limit is what the line itself needs: the upgrade's frames replayed through the
 //  simulated line back to back, each sent the moment the last byte of the previous answer has
 //  arrived (bytes at 1440 a second, the tracer's answer delays, the lone lead byte's pause, the
@@ -22,6 +26,7 @@
 #include "sim/Scenarios.h"
 #include "sim/SimByteStream.h"
 #include "sim/SimCradle.h"
+#include "sim/UsbChip.h"
 #include "testcycle/TestCycle.h"
 #include "tracer/Identify.h"
 #include "tracer/Startup.h"
@@ -131,16 +136,21 @@ bool LogMentions(const std::filesystem::path& folder, const std::string& text) {
     return content.find(text) != std::string::npos;
 }
 
+// The cradle's USB chip: its default latency timer, and the shortest, which a site can set.
+constexpr int kDefaultLatencyMs = UsbChip::kDefaultLatencyMs;
+constexpr int kLowLatencyMs = 1;
+
 // Starts a station on the "needs-upgrade" tracer, identifies it and runs one upgrade click.
 // Each run keeps its error log in a folder of its own under `folder`.
 RunFigures RunUpgrade(Clock& clock, const std::filesystem::path& folder, const std::string& file,
-                      Pacing pacing) {
+                      Pacing pacing, int latencyMs = kDefaultLatencyMs) {
     static int runs = 0;
     const std::filesystem::path runFolder = folder / ("run" + std::to_string(++runs));
     std::filesystem::create_directories(runFolder);
     ClockLocalTime localTime(clock, OleDate::fromParts({2026, 6, 15, 10, 0, 0}));
     SimCradle cradle(clock);
     LoadScenario(cradle, "needs-upgrade", localTime.now());
+    cradle.chip().setLatencyTimerMs(latencyMs);
     BenchPanel panel;
     Station station(clock, panel, localTime, cradle, runFolder);
     station.transactions.setPacing(pacing);
@@ -184,8 +194,8 @@ struct LimitFigures {
 };
 
 // The physical limit of an upgrade that wrote `writes`: every frame replayed on the simulated
-// line of a fresh "needs-upgrade" tracer, sent the moment the previous answer has arrived in
-// full, the prescribed waits kept.
+// line of a fresh "needs-upgrade" tracer, sent the moment the previous answer has come off the
+// line in full (no USB chip in between), the prescribed waits kept.
 LimitFigures PhysicalLimit(const std::vector<SimCradle::WireWrite>& writes) {
     VirtualClock unused;
     SimCradle cradle(unused);
@@ -244,45 +254,65 @@ int main(int argc, char** argv) {
     std::printf("  real time: %.4f s (goal < 0.5 s: %s)\n", quick.wallSeconds,
                 Verdict(quick.wallSeconds < 0.5));
 
-    VirtualClock standardClock;
-    const RunFigures standard = RunUpgrade(standardClock, folder, typical, Pacing::Standard);
-    VirtualClock fastClock;
-    const RunFigures fast = RunUpgrade(fastClock, folder, typical, Pacing::Fast);
-    const LimitFigures limit = PhysicalLimit(fast.writes);
-    std::printf("25,600-byte upgrade in virtual time (loaded: standard %s, fast %s%s)\n",
-                standard.loaded ? "yes" : "NO", fast.loaded ? "yes" : "NO",
-                fast.fellBack ? ", FAST PACING FELL BACK" : "");
-    std::printf("  standard pacing: %.3f s\n", standard.clockSeconds);
-    std::printf("  fast pacing:     %.3f s\n", fast.clockSeconds);
+    struct VirtualRun {
+        int latencyMs;
+        RunFigures standard;
+        RunFigures fast;
+    };
+    std::vector<VirtualRun> runs;
+    for (int latencyMs : {kDefaultLatencyMs, kLowLatencyMs}) {
+        VirtualClock standardClock;
+        VirtualClock fastClock;
+        runs.push_back({latencyMs,
+                        RunUpgrade(standardClock, folder, typical, Pacing::Standard, latencyMs),
+                        RunUpgrade(fastClock, folder, typical, Pacing::Fast, latencyMs)});
+    }
+    const LimitFigures limit = PhysicalLimit(runs.back().fast.writes);
+    std::printf("25,600-byte upgrade in virtual time\n");
+    bool allLoaded = true;
+    for (const VirtualRun& run : runs) {
+        std::printf("  USB chip latency %d ms (loaded: standard %s, fast %s%s)\n", run.latencyMs,
+                    run.standard.loaded ? "yes" : "NO", run.fast.loaded ? "yes" : "NO",
+                    run.fast.fellBack ? ", FAST PACING FELL BACK" : "");
+        std::printf("    standard pacing: %.3f s\n", run.standard.clockSeconds);
+        std::printf("    fast pacing:     %.3f s, %.3f times the physical limit\n",
+                    run.fast.clockSeconds, run.fast.clockSeconds / limit.totalSeconds);
+        allLoaded = allLoaded && run.standard.loaded && run.fast.loaded && !run.fast.fellBack;
+    }
     std::printf("  physical limit:  %.3f s (%d exchanges back to back on the simulated line "
                 "%.3f s, pauses between them %.3f s)\n",
                 limit.totalSeconds, limit.exchanges, limit.exchangeSeconds,
                 limit.totalSeconds - limit.exchangeSeconds);
+    const double lowLatencyRatio = runs.back().fast.clockSeconds / limit.totalSeconds;
+    std::printf("  fast pacing at %d ms: %.3f times the limit (goal at most 1.15: %s)\n",
+                kLowLatencyMs, lowLatencyRatio, Verdict(lowLatencyRatio <= 1.15));
+    const RunFigures& standard = runs.front().standard;
 
-    int status = quick.loaded && standard.loaded && fast.loaded && !fast.fellBack ? 0 : 1;
+    int status = quick.loaded && allLoaded ? 0 : 1;
     if (!virtualOnly) {
         std::printf("25,600-byte upgrade at 14400-baud timing on the steady clock\n");
         SteadyClock steadyClock;
         const RunFigures real = RunUpgrade(steadyClock, folder, typical, Pacing::Standard);
         const double deviation = (real.wallSeconds - standard.clockSeconds) / standard.clockSeconds;
         const double cpuShare = real.cpuSeconds / real.wallSeconds;
-        std::printf("  standard pacing: loaded %s, wall time %.3f s\n", real.loaded ? "yes" : "NO",
-                    real.wallSeconds);
+        std::printf("  standard pacing at %d ms: loaded %s, wall time %.3f s\n", kDefaultLatencyMs,
+                    real.loaded ? "yes" : "NO", real.wallSeconds);
         std::printf("    %+.2f %% of the virtual duration (goal within 2 %%: %s)\n",
                     100.0 * deviation, Verdict(deviation <= 0.02 && deviation >= -0.02));
         std::printf("    CPU time: %.3f s, %.3f %% of the wall time (goal < 1 %%: %s)\n",
                     real.cpuSeconds, 100.0 * cpuShare, Verdict(cpuShare < 0.01));
 
         SteadyClock fastSteadyClock;
-        const RunFigures realFast = RunUpgrade(fastSteadyClock, folder, typical, Pacing::Fast);
+        const RunFigures realFast =
+            RunUpgrade(fastSteadyClock, folder, typical, Pacing::Fast, kLowLatencyMs);
         const double ratio = realFast.wallSeconds / limit.totalSeconds;
-        std::printf("  fast pacing: loaded %s%s, wall time %.3f s (CPU %.3f s)\n",
-                    realFast.loaded ? "yes" : "NO", realFast.fellBack ? ", FELL BACK" : "",
+        std::printf("  fast pacing at %d ms: loaded %s%s, wall time %.3f s (CPU %.3f s)\n",
+                    kLowLatencyMs, realFast.loaded ? "yes" : "NO", realFast.fellBack ? ", FELL BACK" : "",
                     realFast.wallSeconds, realFast.cpuSeconds);
         std::printf("    %.3f times the physical limit of %.3f s (goal at most 1.15: %s); "
-                    "%.2f times faster than standard\n",
+                    "%.2f times faster than standard at %d ms\n",
                     ratio, limit.totalSeconds, Verdict(ratio <= 1.15),
-                    real.wallSeconds / realFast.wallSeconds);
+                    real.wallSeconds / realFast.wallSeconds, kDefaultLatencyMs);
         if (!real.loaded || !realFast.loaded || realFast.fellBack) status = 1;
     }
 

@@ -1,9 +1,9 @@
 // ReadResponse on any stream of bytes arriving in chunks of any size at any moments: echo
-// skipping on or off, the fast skip, any frame length and read time-out, a driver call that
-// fails at some moment, a driver that reports more bytes than it delivered, and fast pacing
-// waiting for an answer of any length.
+// skipping on or off, any frame (zeros) length and read time-out, a driver call that fails at
+// some moment, a driver that reports more bytes than it delivered, and fast pacing waiting for
+// an answer of any length.
 //
-// Input: frame length (2 bytes), time-out choice, the two skip flags, the failing call and its
+// Input: frame length (2 bytes), time-out choice, the skip flag, the failing call and its
 // moment, the over-report, the answer length awaited in fast pacing (0: standard pacing), then
 // chunks of (gap in ms, length, bytes) until the input ends.
 
@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buffers.resetTx(static_cast<std::size_t>(buffers.TxLen));
     const float timeOut = kTimeOuts[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kTimeOuts) - 1)];
     const bool skipEcho = in.ConsumeBool();
-    const bool fastSkip = in.ConsumeBool();
     const std::uint8_t failure = in.ConsumeIntegral<std::uint8_t>();
     const double failureAt = clock.now() + in.ConsumeIntegral<std::uint8_t>() / 100.0;
     if (failure < std::size(kFailingCalls)) {
@@ -66,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clock.schedule(at, [&arrived, total] { arrived = total; });
     }
 
-    const std::int16_t status = link.ReadResponse(
-        0, timeOut, skipEcho ? (fastSkip ? EchoSkip::Fast : EchoSkip::Scan) : EchoSkip::None,
-        complete);
+    const std::int16_t status =
+        link.ReadResponse(0, timeOut, skipEcho ? EchoSkip::Frame : EchoSkip::None, complete);
     FUZZ_CHECK(status == 0 || status == 1 || status == 2);
     FUZZ_CHECK(buffers.RxLen >= 0 && static_cast<std::size_t>(buffers.RxLen) < buffers.RxBuf.size());
     if (status == 1) FUZZ_CHECK(buffers.RxLen == 0);
@@ -82,10 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(std::equal(buffers.RxBuf.begin(), buffers.RxBuf.begin() + static_cast<std::ptrdiff_t>(length),
                               stream.begin() + static_cast<std::ptrdiff_t>(taken - length)));
         if (!skipEcho) FUZZ_CHECK(length == taken);
-        // Without the fast skip every byte is looked at: the echo ended with 'H', 'V'.
-        if (skipEcho && !fastSkip && length > 0) {
+        // The echo ended with the frame's bytes and 'H', 'V'.
+        if (skipEcho && length > 0) {
             const std::size_t end = taken - length;
-            FUZZ_CHECK(end >= 2 && stream[end - 2] == 'H' && stream[end - 1] == 'V');
+            const auto frame = static_cast<std::size_t>(buffers.TxLen);
+            FUZZ_CHECK(end >= frame + 2 && stream[end - 2] == 'H' && stream[end - 1] == 'V');
+            FUZZ_CHECK(std::equal(buffers.TxBuf.begin(), buffers.TxBuf.begin() + buffers.TxLen,
+                                  stream.begin() + static_cast<std::ptrdiff_t>(end - frame - 2)));
         }
     }
     return 0;

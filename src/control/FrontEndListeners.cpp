@@ -9,12 +9,14 @@ FrontEndListeners::FrontEndListeners(Controller& controller, Tracer tracer)
       sleep_(inhibitor_, controller.station().log),
       record_(controller.station(), utcTime_, HostName(), tracer == Tracer::Simulated) {
     controller_.addListener(sleep_);
+    controller_.addListener(fineTimer_);
     controller_.addListener(record_);
 }
 
 FrontEndListeners::~FrontEndListeners() {
     if (hexFolder_) controller_.removeListener(*hexFolder_);
     controller_.removeListener(record_);
+    controller_.removeListener(fineTimer_);
     controller_.removeListener(sleep_);
 }
 

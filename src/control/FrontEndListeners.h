@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/UtcTime.h"
+#include "control/FineTimerGuard.h"
 #include "control/HexFolderMemory.h"
 #include "control/ServiceRecordListener.h"
 #include "control/SleepGuard.h"
@@ -13,9 +14,10 @@ class Controller;
 
 // What every front end hangs on its controller, from before its start-up to its end: a row of
 // the service record beside the error log for each operation that reached a tracer (in the
-// record of simulated runs when the front end runs on the simulated tracer), and the
-// computer's sleep held off while a test cycle or an upgrade runs. The window also keeps the
-// folder of the firmware file chosen last (rememberHexFolder).
+// record of simulated runs when the front end runs on the simulated tracer), the computer's
+// sleep held off while a test cycle or an upgrade runs, and the system's timer kept fine while
+// any operation runs. The window also keeps the folder of the firmware file chosen last
+// (rememberHexFolder).
 class FrontEndListeners {
 public:
     enum class Tracer { Real, Simulated };
@@ -35,6 +37,7 @@ private:
     SystemUtcTime utcTime_;
     SleepInhibitor inhibitor_;
     SleepGuard sleep_;
+    FineTimerGuard fineTimer_;
     ServiceRecordListener record_;
     std::optional<HexFolderMemory> hexFolder_;
 };

@@ -39,7 +39,7 @@ bool TryReboot(Station& station) {
     Delay(station.clock, kRestartWait);
     // Read at standard pacing whatever the pacing: the answer has long arrived after the wait,
     // and only the quiet end shows a byte after "RESET", which makes it no acknowledgement.
-    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, EchoSkip::Fast);
+    const std::int16_t status = station.link.ReadResponse(0, kAnswerTimeOut, EchoSkip::Frame);
     return IsResetAnswer(status, station.buffers);
 }
 }  // namespace

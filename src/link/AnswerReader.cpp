@@ -25,10 +25,16 @@ AnswerReader::AnswerReader(FtdiDriver& driver, Clock& clock, FrameBuffers& buffe
       onAnswerBytes_(onAnswerBytes),
       handle_(handle),
       timeOut_(timeOut),
-      skipEcho_(echo != EchoSkip::None),
-      fastSkip_(echo == EchoSkip::Fast),
       complete_(complete),
-      mark_(kCapacity) {}
+      mark_(kCapacity) {
+    if (echo == EchoSkip::None) return;
+    // The frame just written; a length outside the buffer leaves only "HV" to end the echo.
+    std::vector<std::uint8_t> frame;
+    if (buf_.TxLen > 0 && static_cast<std::size_t>(buf_.TxLen) <= buf_.TxBuf.size()) {
+        frame.assign(buf_.TxBuf.begin(), buf_.TxBuf.begin() + buf_.TxLen);
+    }
+    echo_.emplace(frame);
+}
 
 void AnswerReader::clearAnswer(FrameBuffers& buffers) {
     buffers.RxLen = 0;
@@ -43,7 +49,7 @@ std::int16_t AnswerReader::read() {
     while (waiting_ > 0) {
         if (!readChunk()) return read_status::DriverFailed;
         // Bytes still on the way after a complete answer are left to the next write's purge.
-        if (fast() && !skipEcho_ && complete_(buf_)) return read_status::Received;
+        if (fast() && !echo_ && complete_(buf_)) return read_status::Received;
         if (!awaitNextChunk()) return read_status::DriverFailed;
     }
     return read_status::Received;
@@ -83,35 +89,21 @@ bool AnswerReader::readChunk() {
         buf_.RxBuf.resize(static_cast<std::size_t>(mark_) + 1);
     }
 
-    std::int32_t first = 0;
-    const std::int64_t frameLength = buf_.TxLen;
-    if (skipEcho_ && fastSkip_ && count - 1 > frameLength && frameLength - 2 > 0) {
-        // Most of the echo is the frame itself: skip it unseen.
-        first = static_cast<std::int32_t>(frameLength - 2);
-    }
-    keepAnswerBytes(first, count);
+    keepAnswerBytes(count);
 
     if (onAnswerBytes_) onAnswerBytes_(buf_.RxLen);
     return true;
 }
 
-void AnswerReader::keepAnswerBytes(std::int32_t first, std::int32_t count) {
-    for (std::int32_t k = first; k < count; ++k) {
+void AnswerReader::keepAnswerBytes(std::int32_t count) {
+    for (std::int32_t k = 0; k < count; ++k) {
         const std::uint8_t b = chunk_[static_cast<std::size_t>(k)];
         buf_.RxBuf.at(static_cast<std::size_t>(buf_.RxLen)) = b;
-        if (!skipEcho_) {
+        if (!echo_) {
             ++buf_.RxLen;
-            continue;
+        } else if (echo_->push(b)) {
+            echo_.reset();
         }
-        // Everything up to and including the first "HV" is the cradle's echo.
-        if (markSeen_) {
-            if (b == wire::kEchoEndV) {
-                skipEcho_ = false;
-            } else {
-                markSeen_ = false;
-            }
-        }
-        if (b == wire::kEchoEndH) markSeen_ = true;
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "link/EchoEnd.h"
 #include "link/FrameBuffers.h"
 #include "link/FtdiDriver.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Clock;
 
@@ -18,11 +20,11 @@ enum : std::int16_t {
 };
 }  // namespace read_status
 
-// What a read does with the cradle's echo of the frame, which ends with "HV".
+// What a read does with the cradle's echo of the frame in TxBuf.
 enum class EchoSkip {
-    None,  // the echo was purged: every byte read is the answer
-    Scan,  // every byte up to and including the first "HV" is looked at and dropped
-    Fast,  // as Scan, but a chunk longer than the frame passes over most of the echo unseen
+    None,   // the echo was purged: every byte read is the answer
+    Frame,  // the echo is still in the queue: everything up to the frame's bytes followed by
+            // "HV" is dropped (EchoEnd)
 };
 
 // Says whether RxBuf[0 .. RxLen-1] already holds the whole answer a read waits for.
@@ -53,8 +55,8 @@ private:
     bool awaitFirstByte();
     // Reads the bytes waiting (at most one chunk) and keeps those of the answer.
     bool readChunk();
-    // Keeps the bytes of `chunk_` from `first` to `count` - 1 that follow the echo.
-    void keepAnswerBytes(std::int32_t first, std::int32_t count);
+    // Keeps the first `count` bytes of `chunk_` that follow the echo.
+    void keepAnswerBytes(std::int32_t count);
     // After a chunk: waits for the next one as the pacing does; false when a query failed.
     bool awaitNextChunk();
     // Waits between queue polls: the time-out when it is shorter than 0.25 s, else 0.25 s.
@@ -70,12 +72,10 @@ private:
     const std::function<void(std::int32_t)>& onAnswerBytes_;
     FT_HANDLE handle_;
     float timeOut_;
-    bool skipEcho_;
-    bool fastSkip_;
+    std::optional<EchoEnd> echo_;  // while the echo lasts: where it ends
     const AnswerComplete& complete_;
 
     std::uint32_t waiting_ = 0;
     std::int32_t mark_;         // RxBuf's capacity mark
-    bool markSeen_ = false;     // the echo's "H" has just been seen
     std::array<std::uint8_t, 257> chunk_{};
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <vector>
 
 namespace {
 // Serial settings of the interface cradle: 14400 baud, 8 data bits, 1 stop bit, no parity,
@@ -67,6 +68,16 @@ constexpr float kPurgePoll = 0.02f;     // between receive-queue polls while emp
 constexpr double kPurgeGiveUp = 2.0;    // a queue that cannot be emptied in 2 s fails the attempt
 constexpr float kLeadBytePause = 0.02f; // after the lone lead byte
 constexpr float kEchoSettle = 0.03f;    // before the echo is purged
+constexpr float kEchoPoll = 0.002f;     // between queue polls while the echo comes in
+// A byte's time on the wire: start bit, 8 data bits, stop bit.
+constexpr double kByteWireSeconds = 10.0 / kBaudRate;
+// How long the cradle's USB chip may hold the tail of an echo after it has come off the wire:
+// up to one period of its latency timer (16 ms by default, up to 255 ms where a site set it
+// so), with room for the computer's USB polling and the granularity of the waits. Past it the
+// echo is taken to be lost; only a port that echoes nothing waits this long.
+constexpr double kChipHoldAllowance = 0.05;
+// The cradle's echo of a frame is the frame followed by "HV".
+constexpr std::uint32_t kEchoEndBytes = 2;
 constexpr int kMaxWriteAttempts = 2;
 
 // A radio interface names both its maker and the radio link in its description.
@@ -438,18 +449,51 @@ bool D2XX::writeFrameAttempt(int index, const WriteOptions& options) {
 
     const auto length = static_cast<std::uint32_t>(buf_.TxLen);
     std::uint32_t written = 0;
+    const double writtenAt = clock_.now();
     storeStatus(driver_.FT_Write(handle, buf_.TxBuf.data(), length, written));
     if (FtStatus != 0 || written != length) ok = false;
 
     if (options.purgeEcho && ok) {
         // Drops the cradle's echo of the frame.
         Delay(clock_, kEchoSettle);
-        storeStatus(driver_.FT_Purge(handle, ft::PURGE_RX));
-        if (FtStatus != 0) ok = false;
+        if (options.purgeBefore) {
+            ok = dropEcho(handle, (options.leadByte ? 1 : 0) + length + kEchoEndBytes, writtenAt);
+        } else {
+            storeStatus(driver_.FT_Purge(handle, ft::PURGE_RX));
+            if (FtStatus != 0) ok = false;
+        }
     }
 
     if (ok) NoDeviceMsgShown = false;
     return ok;
+}
+
+bool D2XX::dropEcho(FT_HANDLE handle, std::uint32_t echoBytes, double writtenAt) {
+    // The receive queue was empty before the lead byte and the frame went out, so what comes
+    // into it now is their echo, then the answer. The cradle's USB chip passes bytes on only
+    // once 62 have collected or its latency timer runs out (16 ms by default), and a purge
+    // through the system's serial driver empties only what has reached the computer: a tail
+    // still held in the chip would come in after the purge, in front of the answer. So the
+    // purge waits until the whole echo is in the queue, for at most the echo's wire time and the
+    // chip's hold. When the echo is complete within the pause before it, as through the vendor
+    // library at a small latency, this costs one query and no time, and the wire is as always.
+    const double giveUp = writtenAt + echoBytes * kByteWireSeconds + kChipHoldAllowance;
+    std::uint32_t waiting = 0;
+    for (;;) {
+        if (driver_.FT_GetQueueStatus(handle, waiting) != ft::OK || waiting >= echoBytes) break;
+        if (clock_.now() >= giveUp || clock_.cancelled()) break;
+        Delay(clock_, kEchoPoll);
+    }
+    if (waiting <= echoBytes) {
+        storeStatus(driver_.FT_Purge(handle, ft::PURGE_RX));
+        return FtStatus == 0;
+    }
+    // At a long latency the chip may send the echo's tail together with the start of the
+    // answer: only the echo's bytes are taken out.
+    std::vector<std::uint8_t> echo(echoBytes);
+    std::uint32_t read = 0;
+    storeStatus(driver_.FT_Read(handle, echo.data(), echoBytes, read));
+    return FtStatus == 0 && read == echoBytes;
 }
 
 std::int16_t D2XX::ReadResponse(int index, float timeOut, EchoSkip echo,

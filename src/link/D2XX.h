@@ -131,6 +131,10 @@ private:
     bool writeFrameAttempt(int index, const WriteOptions& options);
     // Purges the receive queue until it is empty; false when that fails or takes too long.
     bool emptyReceiveQueue(FT_HANDLE handle);
+    // Drops the `echoBytes` bytes of the echo of a frame written at `writtenAt` from a receive
+    // queue that was empty before it, once they are in (or overdue); false when a driver call
+    // failed.
+    bool dropEcho(FT_HANDLE handle, std::uint32_t echoBytes, double writtenAt);
 
     void storeStatus(FT_STATUS status) { FtStatus = static_cast<std::int32_t>(status); }
     // Takes the driver's reason for the open or listing that just failed; clears it (nothing).

@@ -177,7 +177,7 @@ std::int16_t Transactions::sendCommandLineSteps(const ExpectedAnswer& answer, bo
         Delay(clock_, kAnswerWait);
 
         const std::int16_t read =
-            link_.ReadResponse(0, kAnswerTimeOut, lineState ? EchoSkip::Fast : EchoSkip::Scan,
+            link_.ReadResponse(0, kAnswerTimeOut, EchoSkip::Frame,
                                pacedAnswer(AnswerLength(answer), false));
         if (read != read_status::Received) {
             buf_.RxLen = 0;

@@ -106,27 +106,6 @@ void SimByteStream::reconnect() {
     disconnectAfterFrames_ = 0;
 }
 
-std::deque<SimByteStream::TimedByte>::iterator SimByteStream::firstNotArrived(double time) {
-    // The line back to the PC delivers in order, so the due times are sorted.
-    return std::upper_bound(toPc_.begin(), toPc_.end(), time,
-                            [](double t, const TimedByte& b) { return t < b.due; });
-}
-
-std::size_t SimByteStream::arrivedCount(double time) {
-    advanceTo(time);
-    return static_cast<std::size_t>(firstNotArrived(time) - toPc_.begin());
-}
-
-std::size_t SimByteStream::readArrived(double time, std::uint8_t* out, std::size_t max) {
-    advanceTo(time);
-    std::size_t count = 0;
-    while (count < max && !toPc_.empty() && toPc_.front().due <= time) {
-        out[count++] = toPc_.front().byte;
-        toPc_.pop_front();
-    }
-    return count;
-}
-
 std::vector<SimByteStream::TimedByte> SimByteStream::takeDue(double time) {
     advanceTo(time);
     std::vector<TimedByte> due;
@@ -135,11 +114,6 @@ std::vector<SimByteStream::TimedByte> SimByteStream::takeDue(double time) {
         toPc_.pop_front();
     }
     return due;
-}
-
-void SimByteStream::discardArrived(double time) {
-    advanceTo(time);
-    toPc_.erase(toPc_.begin(), firstNotArrived(time));
 }
 
 void SimByteStream::discardUnsent(double time) {

@@ -18,15 +18,16 @@
 // one line, so none arrives before the one in front of it has been sent.
 //
 // Nothing runs by itself: every call names the clock time it is made at (times never go back),
-// and the model catches up to it. One thread; works with a virtual or a real clock. The
-// simulated FTDI cradle is the driver face of this stream; a pseudo-terminal rig can drive it
-// directly.
+// and the model catches up to it. One thread; works with a virtual or a real clock. The bytes
+// back reach the PC through the cradle's USB chip (UsbChip); the simulated FTDI cradle is the
+// driver face of both, and a pseudo-terminal rig can drive them directly.
 class SimByteStream {
 public:
     static constexpr double kByteSeconds = 1.0 / 1440.0;
 
     struct TimedByte {
-        double due;  // when the byte has arrived (at the PC) or passed (into the cradle)
+        // When the byte has come back (to the cradle's USB chip) or passed (into the cradle).
+        double due;
         std::uint8_t byte;
     };
 
@@ -43,14 +44,9 @@ public:
     // --- The PC's side ------------------------------------------------------------------------------
     // The PC writes `length` bytes at `time`; they queue behind bytes still going out.
     void write(double time, const std::uint8_t* data, std::size_t length);
-    // Bytes that have arrived at the PC by `time`.
-    std::size_t arrivedCount(double time);
-    // Takes up to `max` arrived bytes, oldest first; returns how many.
-    std::size_t readArrived(double time, std::uint8_t* out, std::size_t max);
-    // Takes every arrived byte with its due time (for a rig that forwards bytes itself).
+    // Takes every byte that has come off the line back by `time`, with its due time (for the
+    // cradle's USB chip, which passes them on to the PC).
     std::vector<TimedByte> takeDue(double time);
-    // Throws away the bytes that have arrived by `time`; bytes still on the way arrive later.
-    void discardArrived(double time);
     // Throws away the PC's bytes that have not gone out by `time`.
     void discardUnsent(double time);
     // The earliest time at which something may next arrive or happen (+infinity: nothing).
@@ -79,7 +75,6 @@ private:
     // Puts bytes on the line back to the PC; the first may start sending at `readyStart`.
     void emit(double readyStart, const std::vector<std::uint8_t>& bytes);
     void pullCable(double time);
-    std::deque<TimedByte>::iterator firstNotArrived(double time);
 
     SimTracer tracer_;
     bool tracerPresent_ = true;

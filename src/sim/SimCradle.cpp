@@ -40,6 +40,8 @@ struct SimCradle::Impl {
 
     Clock& clock;
     SimByteStream stream;
+    UsbChip chip{stream};
+    UsbChip::PurgeReach purgeReach = UsbChip::PurgeReach::Computer;
     std::vector<std::string> devices{kDefaultDescription};
     int cradleIndex = 0;
     bool plugged = true;
@@ -75,6 +77,7 @@ struct SimCradle::Impl {
         }
         stream.advanceTo(time);
         if (stream.takeDisconnectEvent()) unplug();
+        chip.advanceTo(time);
     }
 
     void unplug() {
@@ -82,6 +85,7 @@ struct SimCradle::Impl {
         plugged = false;
         ++generation;
         stream.disconnect(now());
+        chip.clear(now());
         for (auto& port : ports) port.second.open = false;
     }
 
@@ -188,6 +192,17 @@ SimByteStream& SimCradle::stream() {
     return d_->stream;
 }
 
+// --- The USB chip ---------------------------------------------------------------------------------
+
+UsbChip& SimCradle::chip() {
+    d_->sync();
+    return d_->chip;
+}
+
+void SimCradle::setPurgeReach(UsbChip::PurgeReach reach) { d_->purgeReach = reach; }
+
+UsbChip::PurgeReach SimCradle::purgeReach() const { return d_->purgeReach; }
+
 // --- Fault knobs -----------------------------------------------------------------------------------
 
 void SimCradle::dropAnswers(int count) { d_->stream.faults().drop(count); }
@@ -271,8 +286,8 @@ FT_STATUS SimCradle::FT_Open(int index, FT_HANDLE& handle) {
     PortState fresh;
     fresh.open = true;
     d_->ports[index] = fresh;
-    // Bytes that came in while the port was closed are gone.
-    if (index == d_->cradleIndex) d_->stream.discardArrived(d_->now());
+    // Bytes that came in while the port was closed are gone: opening resets the chip.
+    if (index == d_->cradleIndex) d_->chip.clear(d_->now());
     handle = reinterpret_cast<FT_HANDLE>(id);
     return ft::OK;
 }
@@ -363,7 +378,7 @@ FT_STATUS SimCradle::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t& bytesWai
     const FT_STATUS status = d_->enterHandle(DriverCall::GetQueueStatus, handle, h);
     if (status != ft::OK) return status;
     bytesWaiting = d_->isCradle(*h)
-                       ? static_cast<std::uint32_t>(d_->stream.arrivedCount(d_->now()))
+                       ? static_cast<std::uint32_t>(d_->chip.queued(d_->now()))
                        : 0;
     return ft::OK;
 }
@@ -373,7 +388,7 @@ FT_STATUS SimCradle::FT_Purge(FT_HANDLE handle, std::uint32_t mask) {
     const FT_STATUS status = d_->enterHandle(DriverCall::Purge, handle, h);
     if (status != ft::OK) return status;
     if (d_->isCradle(*h)) {
-        if (mask & ft::PURGE_RX) d_->stream.discardArrived(d_->now());
+        if (mask & ft::PURGE_RX) d_->chip.purgeReceived(d_->now(), d_->purgeReach);
         if (mask & ft::PURGE_TX) d_->stream.discardUnsent(d_->now());
     }
     return ft::OK;
@@ -387,7 +402,7 @@ FT_STATUS SimCradle::FT_Read(FT_HANDLE handle, std::uint8_t* buffer, std::uint32
     if (status != ft::OK) return status;
     if (buffer == nullptr && length > 0) return ft::INVALID_PARAMETER;
     if (d_->isCradle(*h)) {
-        bytesRead = static_cast<std::uint32_t>(d_->stream.readArrived(d_->now(), buffer, length));
+        bytesRead = static_cast<std::uint32_t>(d_->chip.read(d_->now(), buffer, length));
     }
     return ft::OK;
 }
@@ -430,6 +445,12 @@ FT_STATUS SimCradle::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t milliseco
     if (status != ft::OK) return status;
     if (milliseconds == 0) return ft::INVALID_PARAMETER;
     d_->ports[h->device].latencyTimerMs = milliseconds;
+    // The vendor's library reaches the chip's timer; a system serial driver's own setting may not
+    // (a refused low-latency flag leaves the chip at its default), so in that kind the chip keeps
+    // its timer and the worst case stays modelled.
+    if (h->device == d_->cradleIndex && d_->purgeReach == UsbChip::PurgeReach::ChipAndComputer) {
+        d_->chip.setLatencyTimerMs(milliseconds);
+    }
     return ft::OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/DriverCall.h"
 #include "link/FtdiDriver.h"
+#include "sim/UsbChip.h"
 
 #include <cstdint>
 #include <map>
@@ -18,8 +19,10 @@ class SimTracer;
 // echo of a frame with "HV"; the tracer in the cradle answers after its processing delay.
 // Works on any Clock: byte arrival is computed from the clock's time. The cradle understands the
 // PC only at 14400 baud, 8 data bits, 1 stop bit, no parity (see PortState). The line itself is a
-// SimByteStream; this class is its driver face: devices, handles, plugging, forced call failures
-// and the record of what was written.
+// SimByteStream, and the bytes back reach the computer through the cradle's USB chip (UsbChip:
+// held until a packet fills or its latency timer runs out, 16 ms unless set); this class is
+// their driver face: devices, handles, plugging, forced call failures and the record of what
+// was written.
 class SimCradle : public FtdiDriver {
 public:
     explicit SimCradle(Clock& clock);
@@ -48,6 +51,15 @@ public:
     // is put in (in place of whatever tracer the cradle held). Moves happen in time order.
     void takeTracerOutAt(double time);
     void putTracerInAt(double time, SimTracer next);
+
+    // --- The USB chip ---------------------------------------------------------------------------
+    // Its latency timer and the timer's phase (UsbChip::setLatencyTimerMs, setTimerPhase).
+    UsbChip& chip();
+    // How far FT_Purge of the receive side reaches: the driver the cradle stands in for. By
+    // default the system's serial driver's (UsbChip::PurgeReach::Computer); the vendor's library
+    // also clears the chip (ChipAndComputer), and its FT_SetLatencyTimer sets the chip's timer.
+    void setPurgeReach(UsbChip::PurgeReach reach);
+    UsbChip::PurgeReach purgeReach() const;
 
     // --- Fault knobs (each applies to the next `count` answers or calls) -----------------------
     void dropAnswers(int count);                       // the tracer stays silent

@@ -535,8 +535,9 @@ TEST_F(CliTest, AReplayReportsTheFirstCallWhereTheProgramDepartsFromTheTrace) {
              call["written"] = 0;
              lines[frameLine - 1] = call.dump();
          },
-         // The program recovers the interface: it lists the devices where the trace purges.
-         frameLine + 1, "\"call\":\"FT_Purge\"", "\"call\":\"FT_ListDevicesCount\""},
+         // The program recovers the interface: it lists the devices where the trace looks for
+         // the frame's echo.
+         frameLine + 1, "\"call\":\"FT_GetQueueStatus\"", "\"call\":\"FT_ListDevicesCount\""},
         {"another frame was written",
          [&](std::vector<std::string>& lines) {
              nlohmann::json call = nlohmann::json::parse(lines[frameLine - 1]);

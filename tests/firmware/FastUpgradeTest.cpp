@@ -12,9 +12,11 @@ namespace {
 constexpr std::size_t kImageSize = 25600;
 constexpr int kBlocks = 401;
 // A block needs 0.11 s on the simulated line (the lone 0xFF and its 0.02 s pause, 70 bytes at
-// 1440 a second, the tracer's 0.04 s, two bytes back); a standard read adds about 0.6 s.
-constexpr double kFastBlockGap = 0.115;
-constexpr double kStandardBlockGap = 0.5;
+// 1440 a second, the tracer's 0.04 s, two bytes back), and the cradle's USB chip holds the
+// acknowledgement up to one period of its latency timer (16 ms). A standard read ends only after
+// 0.28 s of quiet line, so its blocks are at least 0.4 s apart.
+constexpr double kFastBlockGap = 0.115 + 0.016;
+constexpr double kStandardBlockGap = 0.4;
 
 class FastUpgrade : public UpgradeFixture {
 protected:

@@ -131,72 +131,57 @@ TEST_F(ReadResponseTest, FailingDriverCallsReturnTwoWithWhatWasStored) {
     }
 }
 
+std::vector<std::uint8_t> Concat(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct EchoCase {
     const char* name;
     std::vector<std::vector<std::uint8_t>> parts;  // arriving 0.1 s apart
     std::vector<std::uint8_t> answer;
 };
 
-TEST_F(ReadResponseTest, EchoIsSkippedUpToTheFirstHVPair) {
+TEST_F(ReadResponseTest, EchoEndsAfterTheFrameFollowedByHV) {
+    // A frame that holds "HV" itself, as a firmware block may.
+    const std::vector<std::uint8_t> frame = {0x55, 0x21, 'H', 'V', 0x07};
+    const auto echo = [&frame](const std::string& after) {
+        std::vector<std::uint8_t> bytes = frame;
+        for (char c : "HV" + after) bytes.push_back(static_cast<std::uint8_t>(c));
+        return bytes;
+    };
     const std::vector<EchoCase> cases = {
-        {"pair in one read", {Bytes("abcHVok")}, Bytes("ok")},
-        {"pair split across reads", {Bytes("abcH"), Bytes("Vok")}, Bytes("ok")},
-        {"H then another byte does not end it", {Bytes("aHxVbHVok")}, Bytes("ok")},
-        {"H at the end of a read, other byte next", {Bytes("aH"), Bytes("xV"), Bytes("HVok")},
+        {"whole echo in one read", {echo("ok")}, Bytes("ok")},
+        {"after the lone lead byte's echo", {Concat({0xFF}, echo("ok"))}, Bytes("ok")},
+        {"after a stale byte and the lead byte's echo", {Concat({'x', 0xFF}, echo("ok"))},
          Bytes("ok")},
-        {"HHV ends it", {Bytes("HHVok")}, Bytes("ok")},
-        {"V first does not end it", {Bytes("VHVok")}, Bytes("ok")},
-        {"later HV pairs are data", {Bytes("HVHVok")}, Bytes("HVok")},
-        {"no pair: nothing kept", {Bytes("abcdef")}, {}},
+        {"the frame's own HV does not end it", {{0x55, 0x21, 'H'}, {'V', 0x07, 'H'}, Bytes("Vok")},
+         Bytes("ok")},
+        {"the closing HV split across reads", {Concat(frame, {'H'}), Bytes("Vok")}, Bytes("ok")},
+        {"the frame and HV again are answer", {echo(""), echo("ok")}, echo("ok")},
+        {"an HV without the whole frame does not end it", {Concat({0x55, 0x21, 0x07}, Bytes("HVok"))},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkRig rig;
         ASSERT_TRUE(rig.openPort());
-        rig.setFrame({0x55, 0x21});  // too short for the fast skip
+        rig.setFrame(frame);
         for (std::size_t i = 0; i < c.parts.size(); ++i) {
             rig.driver.arriveAt(rig.clock.now() + 0.01 + 0.1 * static_cast<double>(i), c.parts[i]);
         }
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, EchoSkip::Fast), 0);
+        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, EchoSkip::Frame), 0);
         EXPECT_EQ(rig.received(), c.answer);
     }
 }
 
-TEST_F(ReadResponseTest, FastSkipDropsMostOfTheFrameUnseen) {
-    // A frame whose own bytes contain "HV": only the fast skip steps over them.
-    const std::vector<std::uint8_t> frame = {0x55, 0x21, 0x57, 0x09, 'H', 'V', 1, 2, 3, 4};
-    std::vector<std::uint8_t> wire = {0xFF};
-    wire.insert(wire.end(), frame.begin(), frame.end());
-    wire.insert(wire.end(), {'H', 'V', 0x0A, 0x00});
+TEST_F(ReadResponseTest, EmptyFrameLeavesTheFirstHVToEndTheEcho) {
+    setFrame({});
+    driver.arriveAt(t0 + 0.01, Bytes("aHxHVok"));
 
-    for (bool fast : {true, false}) {
-        SCOPED_TRACE(fast ? "fast skip" : "byte by byte");
-        LinkRig rig;
-        ASSERT_TRUE(rig.openPort());
-        rig.setFrame(frame);
-        rig.driver.arriveAt(0.01, wire);
+    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::Frame), 0);
 
-        EXPECT_EQ(rig.link.ReadResponse(0, 1.0f, fast ? EchoSkip::Fast : EchoSkip::Scan), 0);
-
-        if (fast) {
-            EXPECT_EQ(rig.received(), (std::vector<std::uint8_t>{0x0A, 0x00}));
-        } else {
-            EXPECT_EQ(rig.received(), (std::vector<std::uint8_t>{1, 2, 3, 4, 'H', 'V', 0x0A, 0x00}));
-        }
-    }
-}
-
-TEST_F(ReadResponseTest, FastSkipNeedsAChunkLongerThanTheFrame) {
-    // The chunk holds only the frame's length plus one: every byte is looked at.
-    const std::vector<std::uint8_t> frame = {0x55, 0x21, 'H', 'V', 0x00, 0x00};
-    setFrame(frame);
-    driver.arriveAt(t0, {0x55, 0x21, 'H', 'V', 0x00, 0x00, 'H'});
-    driver.arriveAt(t0 + 0.1, {'V', 0x01, 0x02});
-    clock.advance(0.0);
-
-    EXPECT_EQ(link.ReadResponse(0, 1.0f, EchoSkip::Fast), 0);
-
-    EXPECT_EQ(received(), (std::vector<std::uint8_t>{0x00, 0x00, 'H', 'V', 0x01, 0x02}));
+    EXPECT_EQ(received(), Bytes("ok"));
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
 #include "sim/SimTracer.h"
+#include "support/Wire.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -142,16 +146,69 @@ TEST(SimLink, LineTransactionSkipsTheEchoUpToHV) {
     ASSERT_TRUE(rig.link.OpenInterface());
     EXPECT_EQ(rig.send(kReadHeader, 290), 1);  // silent to the normal lead
 
-    for (bool fastSkip : {true, false}) {
-        SCOPED_TRACE(fastSkip ? "fast skip" : "byte by byte");
+    for (bool lineState : {true, false}) {
+        SCOPED_TRACE(lineState ? "DTR up" : "DTR down");
         ByteVec frame = kReadHeader;
         frame[0] = 0x55;
         rig.buffers.TxBuf = frame;
         rig.buffers.TxLen = 8;
 
-        EXPECT_EQ(rig.transactions.SendCommandLine(ExpectedAnswer::Data(290), fastSkip), 0);
+        EXPECT_EQ(rig.transactions.SendCommandLine(ExpectedAnswer::Data(290), lineState), 0);
         EXPECT_EQ(rig.received(), rig.cradle.tracer().header());
     }
+}
+
+TEST(SimLink, EveryCommandSucceedsAtOnceWhereverTheChipsTimerStands) {
+    // The cradle's chip at its default 16 ms and a serial driver, whose purge leaves what the
+    // chip holds: the echo's tail must not be taken for the answer, whatever the timer's phase.
+    struct Case {
+        const char* name;
+        const char* scenario;
+        ByteVec frame;
+        std::int32_t dataBytes;  // < 0: an acknowledgement
+    };
+    const Case cases[] = {
+        {"header read", "healthy", kReadHeader, 290},
+        {"marker read", "healthy", kReadMarker, 2},
+        {"programming frame (30 bytes)", "healthy", frames::Write(0x0000, ByteVec(24, 0x5A)), -1},
+        {"RAM write", "healthy", {0xFF, 0x21, 0x5A, 0x04, 0x00}, -1},
+        {"after the lone lead byte", "needs-upgrade", kReadMarker, 2},
+        {"load mode, a byte past its count", "needs-upgrade", {0xFF, 0x21, 0x51, 0x05, 0x00, 0x00, 0x00}, -1},
+    };
+    for (const Case& c : cases) {
+        for (int phaseMs = 0; phaseMs < 16; ++phaseMs) {
+            SCOPED_TRACE(testing::Message() << c.name << ", timer phase " << phaseMs << " ms");
+            SimRig rig(c.scenario);
+            ASSERT_EQ(rig.cradle.purgeReach(), UsbChip::PurgeReach::Computer);
+            rig.cradle.chip().setTimerPhase(phaseMs / 1000.0);
+            ASSERT_TRUE(rig.link.OpenInterface());
+            // The "VT5" tracer switches the lead first.
+            if (std::string(c.scenario) == "needs-upgrade") {
+                ASSERT_EQ(rig.send(kReadHeader, 290), 0);
+            }
+            rig.cradle.clearRecord();
+
+            EXPECT_EQ(rig.send(c.frame, std::max(c.dataBytes, 0), c.dataBytes >= 0), 0);
+
+            EXPECT_FALSE(rig.transactions.CommFailed);
+            EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), rig.transactions.VT5Mode ? 2 : 1);
+        }
+    }
+}
+
+TEST(SimLink, AnAnswerThatComesWithTheEchosTailIsKept) {
+    // At a 60 ms latency the chip's timer sends the echo of a RAM write together with its
+    // acknowledgement, 50 ms after the write: only the echo may be taken out.
+    SimRig rig("healthy");
+    rig.cradle.chip().setLatencyTimerMs(60);
+    ASSERT_TRUE(rig.link.OpenInterface());
+    rig.cradle.chip().setTimerPhase(rig.clock.now() + 0.050);
+    rig.cradle.clearRecord();
+
+    EXPECT_EQ(rig.send({0xFF, 0x21, 0x5A, 0x04, 0x00}, 0, false), 0);
+
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Purge), 0);
+    EXPECT_EQ(rig.cradle.callCount(DriverCall::Write), 1);
 }
 
 TEST(SimLink, AcknowledgementsCarryThePayloadSum) {

@@ -51,6 +51,18 @@ TEST(ByteStream, TakesOnlyWhatIsDueAndPollingFollowsNextDueTime) {
     EXPECT_EQ(total, 8u + 2u + 292u);
 }
 
+TEST(ByteStream, LaterWriteQueuesBehindBytesStillGoingOut) {
+    SimByteStream stream;
+    const Bytes first(10, 0x00);  // no frame, just bytes
+    const Bytes second(10, 0x01);
+    stream.write(0.0, first.data(), first.size());
+    stream.write(0.0, second.data(), second.size());
+    const auto due = stream.takeDue(15 * SimByteStream::kByteSeconds + 1e-6);
+    ASSERT_EQ(due.size(), 15u);
+    EXPECT_EQ(due[9].byte, 0x00);
+    EXPECT_EQ(due[10].byte, 0x01);
+}
+
 TEST(ByteStream, DisconnectLosesWhatIsOnTheWay) {
     SimByteStream stream;
     const Bytes frame = Read(0, 10);

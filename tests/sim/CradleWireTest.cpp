@@ -1,4 +1,5 @@
-// The cradle's line: echo, end-of-echo mark, timing at 14400 baud, purge, queue and reads.
+// The cradle's line: echo, end-of-echo mark, answers, queue and reads (the timing of the line is
+// in ByteStreamTest, the USB chip's in UsbChipTest).
 #include "SimRig.h"
 
 using namespace frames;
@@ -16,61 +17,6 @@ TEST(CradleWire, EchoThenHvThenAnswerWithChecksum) {
     const Bytes expected =
         Concat(Concat(frame, {'H', 'V'}), WithSum(Bytes(header.begin(), header.begin() + 4)));
     EXPECT_EQ(all, expected);
-}
-
-TEST(CradleWire, BytesArriveAtTheBaudRate) {
-    SimRig rig;
-    rig.open();
-    const Bytes frame = Read(0x0000, 2);  // 8 bytes
-    rig.write(frame);
-
-    // Each echoed byte has arrived once it has gone out: byte k after (k + 1) byte times.
-    rig.clock.advance(3 * SimRig::kByteTime + 1e-6);
-    EXPECT_EQ(rig.queued(), 3u);
-    rig.clock.advance(5 * SimRig::kByteTime);
-    EXPECT_EQ(rig.queued(), 8u);
-    // "HV" follows right after the frame's last byte.
-    rig.clock.advance(2 * SimRig::kByteTime);
-    EXPECT_EQ(rig.queued(), 10u);
-    // The answer starts 40 ms after the end of the frame.
-    const double frameEnd = 8 * SimRig::kByteTime;
-    rig.clock.advance(frameEnd + 0.040 - rig.clock.now() - 1e-5);
-    EXPECT_EQ(rig.queued(), 10u);
-    rig.clock.advance(SimRig::kByteTime + 2e-5);
-    EXPECT_EQ(rig.queued(), 11u);
-    // 4 answer bytes (2 data + checksum) in all.
-    rig.clock.advance(1.0);
-    EXPECT_EQ(rig.queued(), 14u);
-}
-
-TEST(CradleWire, PurgeAfterThirtyMillisecondsLeavesOnlyTheAnswer) {
-    // A 30-byte program frame is the longest the link purges after; its echo and "HV" must be
-    // in, and no answer byte yet, 0.03 s after the write.
-    SimRig rig;
-    rig.open();
-    Bytes program(24, 0);
-    program[2] = 2;  // start delay
-    program[5] = 2;  // interval
-    const Bytes frame = Write(0x0000, program);
-    ASSERT_EQ(frame.size(), 30u);
-    rig.write(frame);
-    rig.clock.advance(0.03);
-    EXPECT_EQ(rig.queued(), 32u);
-    rig.purge();
-    const std::uint16_t sum = Sum(program);
-    EXPECT_EQ(rig.collect(1.0),
-              (Bytes{static_cast<std::uint8_t>(sum & 0xFF), static_cast<std::uint8_t>(sum >> 8)}));
-}
-
-TEST(CradleWire, PurgeKeepsBytesStillOnTheWay) {
-    SimRig rig;
-    rig.open();
-    rig.write(Read(0x0000, 10));
-    rig.clock.advance(4 * SimRig::kByteTime + 1e-6);
-    rig.purge();
-    EXPECT_EQ(rig.queued(), 0u);
-    // The remaining four echo bytes, "HV" and the 12-byte answer still come.
-    EXPECT_EQ(rig.collect(1.0).size(), 4u + 2u + 12u);
 }
 
 TEST(CradleWire, ReadTakesAtMostTheCountAskedFor) {
@@ -115,18 +61,6 @@ TEST(CradleWire, ExtraByteBeyondTheCountIsEchoedWithoutSecondMark) {
     // Frame of six bytes, "HV", the seventh byte, then the acknowledgement 00 00.
     EXPECT_EQ(all, Concat(Concat(Bytes(frame.begin(), frame.begin() + 6), {'H', 'V'}),
                           {frame[6], 0x00, 0x00}));
-}
-
-TEST(CradleWire, LaterWriteQueuesBehindBytesStillGoingOut) {
-    SimRig rig;
-    rig.open();
-    rig.write(Bytes(10, 0x00));  // no frame, just bytes
-    rig.write(Bytes(10, 0x01));
-    rig.clock.advance(15 * SimRig::kByteTime + 1e-6);
-    const Bytes got = rig.readAll();
-    ASSERT_EQ(got.size(), 15u);
-    EXPECT_EQ(got[9], 0x00);
-    EXPECT_EQ(got[10], 0x01);
 }
 
 TEST(CradleWire, EmptyCradleEchoesAndMarksButNeverAnswers) {

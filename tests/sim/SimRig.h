@@ -72,12 +72,14 @@ struct SimRig {
 
     void purge() { EXPECT_EQ(cradle.FT_Purge(handle, ft::PURGE_RX), ft::OK); }
 
-    // Sends a frame, drops its echo as the link does (purge 0.03 s after the write), and returns
-    // what arrives in the next `seconds`.
+    // Sends a frame, drops its echo as the link does (purged 0.03 s after the write, or once
+    // the cradle's USB chip has passed all of it on), and returns what arrives in the next
+    // `seconds`.
     Bytes transact(const Bytes& frame, double seconds = 1.0) {
         purge();
         write(frame);
         clock.advance(0.03);
+        for (int polls = 0; queued() < frame.size() + 2 && polls < 50; ++polls) clock.advance(0.002);
         purge();
         return collect(seconds);
     }

@@ -107,7 +107,7 @@ void PtyCradleRig::run() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-        for (const SimByteStream::TimedByte& b : stream_.takeDue(clock_.now() - start_)) {
+        for (const UsbChip::TimedByte& b : chip_.takeDelivered(clock_.now() - start_)) {
             pending.push_back(b.byte);
         }
         if (!pending.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/SteadyClock.h"
+#include "sim/UsbChip.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-class SimByteStream;
 
 // A pseudo-terminal pair: the slave is the "serial port" the driver opens, the master is the
 // far end of the cable.
@@ -38,7 +37,7 @@ private:
 
 // The simulated cradle and tracer behind a pseudo-terminal, in real time: a thread carries the
 // bytes the PC writes into the byte stream with their arrival times, and the stream's bytes
-// back to the PC when they fall due.
+// back to the PC when the cradle's USB chip sends them on (at its default latency).
 class PtyCradleRig {
 public:
     // `stream` is used by the rig's thread alone until stop() or destruction.
@@ -63,6 +62,7 @@ private:
 
     PtyPair pty_;
     SimByteStream& stream_;
+    UsbChip chip_{stream_};
     SteadyClock clock_;
     double start_ = 0.0;
     std::atomic<bool> running_{false};
