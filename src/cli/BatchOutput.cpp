@@ -1,6 +1,7 @@
 #include "cli/BatchOutput.h"
 
 #include "cli/ConsolePanel.h"
+#include "cli/TerminalText.h"
 #include "control/Operation.h"
 
 #include <string>
@@ -16,7 +17,8 @@ void BatchOutput::waiting(TracerWait wait) {
 }
 
 void BatchOutput::unitEnded(const BatchUnit& unit) {
-    const std::string serial = unit.serialNumber.empty() ? "-" : unit.serialNumber;
+    const std::string serial =
+        unit.serialNumber.empty() ? "-" : TerminalText(unit.serialNumber, true);
     const char* verdict = VerdictWord(unit.outcome);
     panel_.printEvent({{"event", "unit"},
                        {"number", unit.number},
@@ -34,7 +36,8 @@ void BatchOutput::printSummary(const BatchSummary& s) {
                        " failed";
     for (std::size_t i = 0; i < s.failedSerials.size(); ++i) {
         text += (i == 0 ? ": " : ", ") +
-                (s.failedSerials[i].empty() ? std::string("-") : s.failedSerials[i]);
+                (s.failedSerials[i].empty() ? std::string("-")
+                                            : TerminalText(s.failedSerials[i], true));
     }
     panel_.printEvent({{"event", "summary"},
                        {"units", units},

@@ -180,7 +180,7 @@ MsgAnswer ConsolePanel::showMessage(const std::string& text, const std::string& 
     if (buttons == MsgButtons::YesNo) {
         if (options_.format == Format::Text) {
             out_ << shown << '\n' << std::flush;
-            answer = ask(title);
+            answer = ask(TerminalText(title));
         } else {
             // The question goes beside the events, so that the event stream stays whole.
             answer = ask(shown);

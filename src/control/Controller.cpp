@@ -153,6 +153,7 @@ bool Controller::begin(Operation operation) {
     current_.operation = operation;
     startedAt_ = services_.clock.now();
     testRunStartedAt_.reset();
+    portOpenAtBegin_ = station_->link.PortOpen[0];
     // What the tracer tells from now on belongs to this operation.
     station_->FirstAnswered.reset();
     station_->LastAnswered.reset();
@@ -258,7 +259,7 @@ void Controller::end(Outcome outcome) {
     if (cancelled()) outcome = Outcome::Interrupted;
     // A test or an upgrade that lost its interface (the cable pulled) did not fail the tracer:
     // it was cut short.
-    if (outcome == Outcome::Failed && RunsOnTimer(current_.operation) &&
+    if (outcome == Outcome::Failed && RunsOnTimer(current_.operation) && portOpenAtBegin_ &&
         !station_->link.PortOpen[0]) {
         outcome = Outcome::Aborted;
     }

@@ -141,6 +141,7 @@ private:
     bool exiting_ = false;
     double startedAt_ = 0.0;
     std::optional<double> testRunStartedAt_;  // an upgrade's test run after a completed load
+    bool portOpenAtBegin_ = false;            // the interface was open when the operation began
     OperationReport current_;
     std::optional<OperationReport> last_;
     std::size_t reportCount_ = 0;

@@ -1,6 +1,7 @@
 // The console panel on its own: which lines it prints for each change of the boxes, how it asks
 // questions, the progress line, and the test timer it keeps on the clock.
 
+#include "cli/BatchOutput.h"
 #include "cli/ConsolePanel.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,18 @@ TEST(ConsolePanelText, ControlCharactersFromTheTracerAreShownEscaped) {
     rig.panel.showMessage("Tracer " + hostile + " has Reset!", "Battery\x1b", MsgIcon::None,
                           MsgButtons::Ok);
     EXPECT_EQ(rig.take(), "[Battery\\x1b] Tracer " + shown + " has Reset!\n");
+
+    BatchOutput batch(rig.panel, {});
+    BatchUnit unit;
+    unit.number = 1;
+    unit.serialNumber = hostile;
+    batch.unitEnded(unit);
+    EXPECT_EQ(rig.take(), "Unit 1: " + shown + " FAIL\n");
+    BatchSummary summary;
+    summary.failed = 1;
+    summary.failedSerials = {hostile};
+    batch.printSummary(summary);
+    EXPECT_EQ(rig.take(), "Batch: 1 tracer, 0 passed, 1 failed: " + shown + "\n");
 
     PanelRig json(JsonOptions());
     json.panel.setText(TextBox::SN, hostile);
