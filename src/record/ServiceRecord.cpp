@@ -56,6 +56,10 @@ ServiceRecord ServiceRecord::besideErrorLog(const ErrorLog& log) {
 }
 
 bool ServiceRecord::append(const ServiceEntry& entry, std::string& error) const {
+    // An installed program's data folder is made when the first file is written to it; a folder
+    // that cannot be made shows in the open's error.
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
     LockedAppendFile file;
     if (!file.open(file_, error)) return false;
     std::string bytes;
