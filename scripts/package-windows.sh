@@ -1,27 +1,53 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and packs them for Windows users:
-# dist/tracer-utility-<version>-win64.zip with the programs, the sample Interface.ini and a
-# short read-me, each text with Windows line ends.
+# Builds the Windows programs and packs them for Windows users, into dist/:
+#   tracer-utility-<version>-win64.zip        the portable copy: the programs, the sample
+#                                             Interface.ini and a short read-me, each text with
+#                                             Windows line ends; every file stays in its folder
+#   tracer-utility-<version>-win64-setup.exe  the setup program (NSIS) that installs the same
+#                                             programs (see packaging/windows/tracer-utility.nsi)
+# Signing (optional): TRACER_SIGN_COMMAND is a command run with the path of each .exe as its last
+# argument before it is packed (the three programs, the setup program and its uninstaller), for
+# example TRACER_SIGN_COMMAND='osslsigncode-sign.sh'; it must sign the file in place.
+# Usage: scripts/package-windows.sh [extra cmake args for the Windows build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build-windows.sh
-scripts/setup-debian.sh zip
+root="$PWD"
+scripts/build-windows.sh "$@"
+scripts/setup-debian.sh zip nsis
 
 version=$(sed -n 's/^project([A-Za-z]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name="tracer-utility-$version-win64"
-stage="build-windows/package/$name"
-rm -rf "build-windows/package"
+package="$root/build-windows/package"
+stage="$package/$name"
+rm -rf "$package"
 mkdir -p "$stage" dist
+
+# The signing step, as a program of its own for makensis, which signs what it writes with it.
+sign=""
+if [ -n "${TRACER_SIGN_COMMAND:-}" ]; then
+  sign="$package/sign"
+  printf '#!/usr/bin/env bash\nset -e\n%s "$1"\n' "$TRACER_SIGN_COMMAND" >"$sign"
+  chmod +x "$sign"
+fi
 
 # The programs: the command line, the operator window and the demo.
 for program in build-windows/src/cli/tracer-cli.exe build-windows/src/win32/tracer-utility.exe \
                build-windows/src/win32/tracer-demo.exe; do
   cp "$program" "$stage/"
+  if [ -n "$sign" ]; then "$sign" "$stage/$(basename "$program")"; fi
 done
 sed 's/\r*$/\r/' src/link/backends/Interface.ini.sample >"$stage/Interface.ini.sample"
 sed 's/\r*$/\r/' packaging/windows/README-Windows.txt >"$stage/README-Windows.txt"
 
 rm -f "dist/$name.zip"
-(cd build-windows/package && zip -q -r -X "../../dist/$name.zip" "$name")
+(cd "$package" && zip -q -r -X "$root/dist/$name.zip" "$name")
 echo "dist/$name.zip"
 unzip -l "dist/$name.zip"
+
+# The setup program installs the icon besides (for the shortcuts and the "Apps" entry).
+cp src/win32/resources/tracer-utility.ico "$stage/"
+setup="dist/$name-setup.exe"
+rm -f "$setup"
+makensis -V2 -NOCD -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$root/$setup" \
+  ${sign:+-DSIGN="$sign"} packaging/windows/tracer-utility.nsi
+echo "$setup"

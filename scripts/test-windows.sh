@@ -2,7 +2,8 @@
 # Builds the Windows programs and runs their tests under Wine on a virtual X display: the test
 # suites of the Windows build, then the suite that drives the Windows build from this machine (the
 # serial driver on COM ports that Wine maps to pseudo-terminals, tracer-cli.exe and the window
-# programs end to end). Installs what it needs first (only what is missing).
+# programs end to end), then the zip and the setup program, installed and removed in fresh Wine
+# prefixes. Installs what it needs first (only what is missing).
 # Usage: scripts/test-windows.sh [extra cmake args for the Windows build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,3 +68,7 @@ fi
 
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 (cd "$host" && ctest --output-on-failure -R '^(CliExe|ComPort|UtilityExe|DemoExe)')
+
+# The zip and the setup program, each scenario in a fresh prefix of its own on the same display.
+scripts/package-windows.sh "$@" >/dev/null
+scripts/test-windows-setup.sh

@@ -10,8 +10,13 @@
 // A program started from the folder it was installed to is *installed*: it reads its settings
 // (Interface.ini, Battery.ini) from the user's configuration folder, else from the system's,
 // and writes its logs and records (ErrLog.txt) to the user's data folder, never beside itself.
-// Any other copy (a build folder, a folder copied to a USB stick) is *portable* and keeps every
-// file in its own folder.
+// Any other copy (a build folder, a folder copied to a USB stick, the unpacked zip) is *portable*
+// and keeps every file in its own folder.
+//
+// On Linux the install folder is the build's (/usr/bin) and the folders are the XDG ones. On
+// Windows the setup program marks the folder it installs to with kInstalledMarkFileName; the
+// user's folders are %APPDATA%\<name> (settings), %LOCALAPPDATA%\<name> (logs and records), and
+// the system's settings folder is %PROGRAMDATA%\<name>.
 struct FileLocations {
     bool installed = false;
     std::filesystem::path programFolder;   // the folder of the running program
@@ -33,11 +38,17 @@ struct FileLocations {
     std::filesystem::path settingsFolder(const std::string& name) const;
 };
 
+// The file the Windows setup program writes beside the programs it installs: a program that
+// finds it in its own folder is installed.
+inline constexpr const char* kInstalledMarkFileName = "Installed.txt";
+
 // What the locations are worked out from.
 struct FileLocationFacts {
     std::filesystem::path programFolder;  // the folder of the running program
-    std::filesystem::path installFolder;  // where the build installs its programs (/usr/bin)
-    std::filesystem::path systemConfig;   // the build's system configuration folder (/etc)
+    // Where the build installs its programs (/usr/bin); on Windows the program's own folder when
+    // the setup program marked it, else empty.
+    std::filesystem::path installFolder;
+    std::filesystem::path systemConfig;  // the build's system configuration folder (/etc; unused on Windows)
     std::string name;                     // the name of the programs' own folders
     // The environment variable's value, or nothing when it is not set.
     std::function<std::optional<std::string>(const char*)> environment;
@@ -46,7 +57,9 @@ struct FileLocationFacts {
 
 // The locations for these facts: installed when the program folder is the install folder (both
 // with links resolved). The user's folders follow $XDG_CONFIG_HOME and $XDG_DATA_HOME when they
-// hold an absolute path, else ~/.config and ~/.local/share, each with `name` appended.
+// hold an absolute path, else ~/.config and ~/.local/share, each with `name` appended. On
+// Windows they follow %APPDATA%, %LOCALAPPDATA% and %PROGRAMDATA% (an unset or relative one
+// leaves its folder empty), and the file dialog starts in %USERPROFILE%.
 FileLocations WorkOutFileLocations(const FileLocationFacts& facts);
 
 // The locations of the running program, which lives in `programFolder`.

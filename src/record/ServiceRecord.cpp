@@ -73,6 +73,10 @@ std::string ServiceRecord::row(const ServiceEntry& entry) const {
 
 ServiceRecord::Append ServiceRecord::append(const ServiceEntry& entry, std::string& error,
                                             double lockWaitSeconds) const {
+    // An installed program's data folder is made when the first file is written to it; a folder
+    // that cannot be made shows in the open's error.
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
     LockedAppendFile file;
     if (!file.open(file_, error, lockWaitSeconds)) {
         return file.lockBusy() ? Append::Busy : Append::Failed;

@@ -26,12 +26,8 @@ TEST(StationFoldersFor, TheDialogOpensInTheFolderOfTheLastFirmwareFileWhileItIsT
     StationFolders folders = StationFoldersFor(files);
     EXPECT_EQ(folders.program, files.dialog);  // nothing chosen yet
     // Battery.ini is read where the settings files are looked for: the system's folder, which
-    // holds it; on Windows every copy keeps its settings in its own folder.
-#ifdef _WIN32
-    EXPECT_EQ(folders.batterySettings, files.userSettings);
-#else
+    // holds it.
     EXPECT_EQ(folders.batterySettings, files.systemSettings);
-#endif
     EXPECT_EQ(folders.log, files.data);
 
     const auto firmware = root.path() / "firmware";

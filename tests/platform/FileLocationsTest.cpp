@@ -2,6 +2,7 @@
 // logs.
 
 #include "platform/FileLocations.h"
+#include "support/ScopedVariable.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(FileLocations, TheRunningProgramInItsBuildFolderIsPortable) {
     EXPECT_EQ(l.dialog, folder.path());
 }
 
-// The XDG folders and /etc are those of POSIX systems; a Windows copy is always portable.
+// The XDG folders and /etc are those of POSIX systems; Windows has its own below.
 #ifndef _WIN32
 
 namespace {
@@ -187,6 +188,100 @@ TEST(FileLocations, TheUsersConfigurationFolderFollowsTheConfigurationHome) {
                 << c.config.value_or("(unset)") << " " << program;
         }
     }
+}
+
+#endif
+
+#ifdef _WIN32
+
+namespace {
+
+// The Windows facts: the environment as given, the program installed when `marked`.
+FileLocationFacts WindowsFacts(const fs::path& programFolder, bool marked,
+                               const std::map<std::string, std::string>& environment) {
+    FileLocationFacts f;
+    f.programFolder = programFolder;
+    if (marked) f.installFolder = programFolder;
+    f.name = "tracer-utility";
+    f.environment = [environment](const char* variable) -> std::optional<std::string> {
+        auto it = environment.find(variable);
+        if (it == environment.end()) return std::nullopt;
+        return it->second;
+    };
+    return f;
+}
+
+const std::map<std::string, std::string> kUserFolders = {
+    {"APPDATA", "C:\\Users\\ann\\AppData\\Roaming"},
+    {"LOCALAPPDATA", "C:\\Users\\ann\\AppData\\Local"},
+    {"PROGRAMDATA", "C:\\ProgramData"},
+    {"USERPROFILE", "C:\\Users\\ann"},
+};
+
+}  // namespace
+
+TEST(FileLocations, InstalledWindowsCopyUsesTheApplicationDataFolders) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> environment;
+        const char* settings;  // "": none
+        const char* system;    // "": none
+        const char* data;      // "": none
+        const char* dialog;    // "": the program's folder
+    };
+    const fs::path program = "C:\\Users\\ann\\AppData\\Local\\Programs\\VANTO Tracer Utility";
+    const Case cases[] = {
+        {"every folder named", kUserFolders, "C:\\Users\\ann\\AppData\\Roaming\\tracer-utility",
+         "C:\\ProgramData\\tracer-utility", "C:\\Users\\ann\\AppData\\Local\\tracer-utility",
+         "C:\\Users\\ann"},
+        {"none named", {}, "", "", "", ""},
+        {"relative ones are ignored",
+         {{"APPDATA", "Roaming"}, {"LOCALAPPDATA", "\\Local"}, {"PROGRAMDATA", "C:Data"},
+          {"USERPROFILE", "ann"}},
+         "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const FileLocations l = WorkOutFileLocations(WindowsFacts(program, true, c.environment));
+        EXPECT_TRUE(l.installed) << c.what;
+        EXPECT_EQ(l.userSettings, fs::path(c.settings)) << c.what;
+        EXPECT_EQ(l.userConfig, fs::path(c.settings)) << c.what;
+        EXPECT_EQ(l.systemSettings, fs::path(c.system)) << c.what;
+        EXPECT_EQ(l.data, fs::path(c.data)) << c.what;
+        EXPECT_EQ(l.dialog, *c.dialog ? fs::path(c.dialog) : program) << c.what;
+    }
+
+    // An unmarked copy keeps every file in its own folder, whatever the environment says.
+    const fs::path stick = "E:\\Tracer";
+    const FileLocations portable = WorkOutFileLocations(WindowsFacts(stick, false, kUserFolders));
+    EXPECT_FALSE(portable.installed);
+    EXPECT_EQ(portable.userSettings, stick);
+    EXPECT_TRUE(portable.systemSettings.empty());
+    EXPECT_EQ(portable.data, stick);
+    EXPECT_EQ(portable.dialog, stick);
+    EXPECT_EQ(portable.userConfig, fs::path("C:\\Users\\ann\\AppData\\Roaming\\tracer-utility"));
+}
+
+// The running program is installed when the setup program's mark is beside it: it then reads
+// the machine's settings when the user has none, and writes to the user's local folder.
+TEST(FileLocations, TheSetupProgramsMarkMakesTheRunningProgramInstalled) {
+    TempFolder program, roaming, local, machine;
+    ScopedVariable a("APPDATA", roaming.path().u8string().c_str());
+    ScopedVariable l("LOCALAPPDATA", local.path().u8string().c_str());
+    ScopedVariable p("PROGRAMDATA", machine.path().u8string().c_str());
+
+    EXPECT_FALSE(ProgramFileLocations(program.path()).installed);
+
+    program.write(kInstalledMarkFileName, "");
+    const FileLocations files = ProgramFileLocations(program.path());
+    EXPECT_TRUE(files.installed);
+    EXPECT_EQ(files.data, local.path() / "tracer-utility");
+    EXPECT_EQ(files.settingsFolder("Interface.ini"), roaming.path() / "tracer-utility");
+    fs::create_directories(machine.path() / "tracer-utility");
+    std::ofstream(machine.path() / "tracer-utility/Interface.ini") << "[Interface]\n";
+    EXPECT_EQ(files.settingsFolder("Interface.ini"), machine.path() / "tracer-utility");
+    fs::create_directories(roaming.path() / "tracer-utility");
+    std::ofstream(roaming.path() / "tracer-utility/Interface.ini") << "[Interface]\n";
+    EXPECT_EQ(files.settingsFolder("Interface.ini"), roaming.path() / "tracer-utility");
 }
 
 #endif

@@ -75,6 +75,14 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
                                                    Upgrade("").reason, "69.0", "3", "312.4"}));
 }
 
+// An installed program's data folder exists only once something was written to it.
+TEST_F(ServiceRecordTest, TheFirstRowMakesTheRecordsFolder) {
+    const std::filesystem::path file = folder.path() / "data" / "tracer-utility" / ServiceRecord::kFileName;
+    std::string error;
+    ASSERT_TRUE(ServiceRecord(file).append(Upgrade("VT500456"), error)) << error;
+    EXPECT_EQ(ReadServiceHistory(file).entries.size(), 1u);
+}
+
 TEST_F(ServiceRecordTest, ARowCutShortByAnEarlierCrashIsEndedFirst) {
     folder.write(ServiceRecord::kFileName, std::string(kBom) + kHeader + "2026-06-15T07:00:00Z,be");
     std::string error;
