@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
     const FileLocations files = ProgramFileLocations(ProgramFolder());
     TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
-    FrontEndListeners listeners(window.controller());
+    FrontEndListeners listeners(window.controller(), FrontEndListeners::Tracer::Simulated);
     listeners.rememberHexFolder(files.userConfig);
     CradleWindow cradleWindow(cradle, localTime);
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.

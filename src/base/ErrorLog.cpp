@@ -64,6 +64,7 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
             type != std::filesystem::file_type::not_found) {
             return;
         }
+        makeRoomFor(entry.size());
         // Opened for each entry and closed at once, so consecutive entries never interleave.
         std::ofstream file(path(), std::ios::binary | std::ios::app);
         if (!file) return;
@@ -71,6 +72,15 @@ void ErrorLog::LogError(const std::string& formName, const std::string& subName,
     } catch (...) {
         // The entry is lost; the caller carries on.
     }
+}
+
+void ErrorLog::makeRoomFor(std::uintmax_t entryBytes) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path(), error);
+    if (error || size == 0 || size + entryBytes <= kErrorLogLimitBytes) return;
+    // The older log goes first: a rename does not replace a file on every system.
+    std::filesystem::remove(oldPath(), error);
+    std::filesystem::rename(path(), oldPath(), error);
 }
 
 std::string LogExcerpt(const std::string& text) {

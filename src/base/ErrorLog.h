@@ -9,8 +9,12 @@
 
 class LocalTime;
 
-// The name of the error log file.
+// The name of the error log file, and of the one it is renamed to once it is full.
 inline constexpr const char* kErrorLogFileName = "ErrLog.txt";
+inline constexpr const char* kOldErrorLogFileName = "ErrLog.old.txt";
+// The most the log holds: an entry that would take it past this begins a new log, the full one
+// kept as ErrLog.old.txt (in place of an older one).
+inline constexpr std::uintmax_t kErrorLogLimitBytes = 1024 * 1024;
 
 // The append-only error log "ErrLog.txt" in the folder given: the program's own folder, or the
 // user's data folder for an installed program. Caught run-time errors are written here for
@@ -33,11 +37,15 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path path() const { return folder_ / kErrorLogFileName; }
+    std::filesystem::path oldPath() const { return folder_ / kOldErrorLogFileName; }
 
 private:
     std::filesystem::path folder_;
     LocalTime& localTime_;
     std::vector<std::string> openForms_{kFormName};
+
+    // Renames a log that `entryBytes` more would take past the limit to ErrLog.old.txt.
+    void makeRoomFor(std::uintmax_t entryBytes);
 };
 
 // The program's version as written into the log: "1.0.1".

@@ -84,13 +84,21 @@ struct UsageError {
     }
 };
 
-// history [SERIAL]: the rows of the service record, which lies beside the error log.
+// history [SERIAL]: the rows of the service record, which lies beside the error log (with
+// --simulated, the record of the simulated runs beside it), printed as they are read. A damaged
+// row is named on the error output and passed over.
 int ShowHistory(const CliRequest& request, const FileLocations& files, ConsolePanel& panel,
-                const UsageError& usageError) {
-    const ServiceHistory history =
-        ReadServiceHistory(files.data / ServiceRecord::kFileName, request.serialNumber);
-    if (!history.ok) return usageError(history.error);
-    PrintServiceHistory(panel, history);
+                std::ostream& err, const UsageError& usageError) {
+    const ServiceRecord record = ServiceRecord::in(files.data, request.simulatedRecord);
+    const std::string where = record.file().u8string();
+    const ServiceHistoryRead read = ReadServiceHistory(
+        record.file(), request.serialNumber,
+        [&panel](const ServiceEntry& entry) { PrintServiceEntry(panel, entry); },
+        [&err, &where](std::size_t line, const std::string& fault) {
+            err << "tracer-cli: " << where << ", line " << line << ": damaged row skipped ("
+                << fault << ")\n";
+        });
+    if (read.status != ServiceHistoryRead::Status::Read) return usageError(read.error);
     panel.printEnd(0);
     return 0;
 }
@@ -233,7 +241,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         PrintFileLocations(out, files);
         return 0;
     }
-    if (request.history) return ShowHistory(request, files, panel, usageError);
+    if (request.history) return ShowHistory(request, files, panel, err, usageError);
     if (request.replay) return RunReplay(request, out, in, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();

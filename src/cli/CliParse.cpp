@@ -55,6 +55,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     auto* history = app.add_subcommand(
         "history", "Print the service record (of the tracer SERIAL only, when given)");
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
+    history->add_flag("--simulated", r.simulatedRecord,
+                      "Print the record of the runs on the simulated tracer instead");
     auto* replay = app.add_subcommand(
         "replay", "Run the operation of a wire trace against its recorded answers, in virtual "
                   "time, and report the first call where the program departs from it");

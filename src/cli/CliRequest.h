@@ -16,6 +16,7 @@ struct CliRequest {
     std::optional<std::string> replay;  // replay TRACE: the trace file
     std::string file;          // upgrade FILE
     std::string serialNumber;  // history SERIAL
+    bool simulatedRecord = false;  // history --simulated: the record of simulated runs
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;

@@ -1,7 +1,7 @@
 #include "cli/ConsolePanel.h"
 
-#include "base/CodePage.h"
 #include "base/TimeLeft.h"
+#include "cli/TerminalText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,13 +12,15 @@
 
 namespace {
 
+// The lines of a text, broken at CR LF and LF (the operations' line ends); a lone CR is part of
+// its line, shown escaped, so that it cannot write over the line on a terminal.
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (c == '\n' || c == '\r') {
+        if (c == '\n') {
             lines.push_back(line);
             line.clear();
         } else {
@@ -65,13 +67,14 @@ std::vector<std::string> NewStatusLines(const std::string& before, const std::st
     return SplitLines(after);
 }
 
-// A message box text as lines of the terminal: each line break one new line, none at the end.
+// A message box text as lines of the terminal: each line break one new line, none at the end,
+// control characters escaped.
 std::string PlainLines(const std::string& text) {
     std::string plain;
     const std::vector<std::string> lines = SplitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) plain += '\n';
-        plain += lines[i];
+        plain += TerminalText(lines[i]);
     }
     return plain;
 }
@@ -128,7 +131,7 @@ void ConsolePanel::setText(TextBox box, const std::string& text) {
                 out_ << Json({{"event", "serial"}, {"text", text}}) << '\n';
             } else if (!text.empty()) {
                 wipeProgressLine();
-                out_ << "Tracer: " << CodePage::ValidUtf8(text) << '\n';
+                out_ << "Tracer: " << TerminalText(text, true) << '\n';
                 redrawProgressLine();
             }
             break;
@@ -146,7 +149,7 @@ void ConsolePanel::printStatusChange(const std::string& before, const std::strin
     const std::vector<std::string> lines = NewStatusLines(before, after);
     if (lines.empty()) return;
     wipeProgressLine();
-    for (const auto& line : lines) out_ << CodePage::ValidUtf8(line) << '\n';
+    for (const auto& line : lines) out_ << TerminalText(line) << '\n';
     redrawProgressLine();
 }
 
@@ -172,7 +175,7 @@ MsgAnswer ConsolePanel::ask(const std::string& question) {
 MsgAnswer ConsolePanel::showMessage(const std::string& text, const std::string& title,
                                     MsgIcon icon, MsgButtons buttons) {
     wipeProgressLine();
-    const std::string shown = CodePage::ValidUtf8('[' + title + "] " + PlainLines(text));
+    const std::string shown = '[' + TerminalText(title) + "] " + PlainLines(text);
     MsgAnswer answer = MsgAnswer::Ok;
     if (buttons == MsgButtons::YesNo) {
         if (options_.format == Format::Text) {

@@ -41,7 +41,8 @@ void PrintFileLocations(std::ostream& out, const FileLocations& files) {
         << (files.installed ? " (installed)\n" : " (portable: every file in this folder)\n");
     PrintSettingsFile(out, files, kInterfaceSettingsFileName);
     PrintSettingsFile(out, files, kBatterySettingsFileName);
-    for (const char* written : {kErrorLogFileName, ServiceRecord::kFileName}) {
+    for (const char* written : {kErrorLogFileName, ServiceRecord::kFileName,
+                                ServiceRecord::kSimulatedFileName}) {
         if (files.data.empty()) {
             out << written << ": not written (no home folder)\n";
         } else {

@@ -1,6 +1,7 @@
 #include "cli/HistoryOutput.h"
 
 #include "cli/ConsolePanel.h"
+#include "cli/TerminalText.h"
 #include "record/ServiceRecord.h"
 
 #include <string>
@@ -18,17 +19,17 @@ std::string Line(const ServiceEntry& e) {
     for (const std::string& field : {e.time, e.operation, e.serialNumber, e.result, Revisions(e),
                                      e.reason}) {
         if (!line.empty()) line += "  ";
-        line += field.empty() ? std::string("-") : field;
+        line += field.empty() ? std::string("-") : TerminalText(field, true);
     }
     return line;
 }
 
 }  // namespace
 
-void PrintServiceHistory(ConsolePanel& panel, const ServiceHistory& history) {
-    for (const ServiceEntry& entry : history.entries) {
-        nlohmann::ordered_json event = {{"event", "record"}};
-        for (const ServiceColumn& column : ServiceColumns()) event[column.key] = entry.*column.field;
-        panel.printEvent(event, Line(entry));
+void PrintServiceEntry(ConsolePanel& panel, const ServiceEntry& entry) {
+    nlohmann::ordered_json event = {{"event", "record"}};
+    for (const ServiceColumn& column : RecordColumns(!entry.simulated.empty())) {
+        event[column.key] = entry.*column.field;
     }
+    panel.printEvent(event, Line(entry));
 }

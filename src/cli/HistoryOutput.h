@@ -1,9 +1,9 @@
 #pragma once
 
-struct ServiceHistory;
+struct ServiceEntry;
 class ConsolePanel;
 
-// Prints the rows of the service record, oldest first: one line each with the time, the
-// operation, the serial number, the result, the firmware revisions and the reason; in JSON mode
-// one "record" event per row with every column under its key.
-void PrintServiceHistory(ConsolePanel& panel, const ServiceHistory& history);
+// Prints one row of the service record: one line with the time, the operation, the serial
+// number, the result, the firmware revisions and the reason (control characters escaped); in
+// JSON mode one "record" event with every column under its key.
+void PrintServiceEntry(ConsolePanel& panel, const ServiceEntry& entry);

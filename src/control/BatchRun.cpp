@@ -10,13 +10,17 @@ BatchSummary RunBatch(Controller& controller, Operation operation, const TimerRu
     int number = 0;
     for (;;) {
         controller.forgetTracer();
+        const std::size_t reportsBefore = controller.reportCount();
         const std::optional<Outcome> outcome =
             RunUnattended(controller, operation, runTimer, lastSerial);
         if (outcome) {
             BatchUnit unit;
             unit.number = ++number;
+            // The tracer is the one this unit's own report names (its record's row), never one
+            // of a tracer before it.
             const auto& report = controller.lastReport();
-            unit.serialNumber = report ? report->serialNumber : std::string();
+            const bool reported = controller.reportCount() > reportsBefore && report;
+            unit.serialNumber = reported ? report->serialNumber : std::string();
             unit.outcome = *outcome;
             if (IsGoodOutcome(unit.outcome)) {
                 ++summary.passed;

@@ -76,8 +76,17 @@ void Controller::load() {
 
 void Controller::unload() {
     // A window closed in the middle of an operation: the operation ends at once.
-    if (running_) cancel();
+    if (running_) {
+        cancel();
+        endCancelled();
+    }
     UnloadWindow(*station_);
+}
+
+void Controller::endCancelled() {
+    if (!running_ || inClick_ || !cancelled()) return;
+    panel_->setTimerEnabled(false);
+    end(Outcome::Interrupted);
 }
 
 void Controller::click(Button button) {
@@ -117,7 +126,12 @@ void Controller::exit() {
     panel_->setTimerEnabled(false);
     // The operation still on the stack is reported now: nothing of it runs after Exit.
     if (running_) end(Outcome::Interrupted);
-    ExitProgram(*station_);
+    ExitProgram(*station_, [this] { tellProgramEnding(); });
+}
+
+void Controller::tellProgramEnding() {
+    const std::vector<OperationListener*> listeners = listeners_;
+    for (OperationListener* l : listeners) l->programEnding();
 }
 
 void Controller::cancel() {
@@ -138,6 +152,10 @@ bool Controller::begin(Operation operation) {
     current_ = OperationReport{};
     current_.operation = operation;
     startedAt_ = services_.clock.now();
+    testRunStartedAt_.reset();
+    // What the tracer tells from now on belongs to this operation.
+    station_->FirstAnswered.reset();
+    station_->LastAnswered.reset();
     if (operation == Operation::Upgrade) {
         current_.firmwareRevisionBefore = station_->header.Info.FirmwareRevision;
     }
@@ -181,9 +199,9 @@ void Controller::startUpgrade() {
         }
     }
     // A completed load goes on with its test run; the upgrade ends with it.
-    if (firmwareUpgrade_->lastClickEnd() == FirmwareUpgrade::ClickEnd::Loaded &&
-        panel_->timerEnabled()) {
-        return;
+    if (firmwareUpgrade_->lastClickEnd() == FirmwareUpgrade::ClickEnd::Loaded) {
+        testRunStartedAt_ = services_.clock.now();
+        if (panel_->timerEnabled()) return;
     }
     end(upgradeClickOutcome());
 }
@@ -238,11 +256,19 @@ Outcome Controller::upgradeClickOutcome() const {
 void Controller::end(Outcome outcome) {
     if (!running_) return;
     if (cancelled()) outcome = Outcome::Interrupted;
+    // A test or an upgrade that lost its interface (the cable pulled) did not fail the tracer:
+    // it was cut short.
+    if (outcome == Outcome::Failed && RunsOnTimer(current_.operation) &&
+        !station_->link.PortOpen[0]) {
+        outcome = Outcome::Aborted;
+    }
     current_.outcome = outcome;
+    current_.endsProgram = exiting_;
     fillFigures(current_);
     running_ = false;
     panel_->release();
     last_ = current_;
+    ++reportCount_;
     const OperationReport report = current_;
     const std::vector<OperationListener*> listeners = listeners_;
     for (OperationListener* l : listeners) l->operationEnded(report);
@@ -251,25 +277,32 @@ void Controller::end(Outcome outcome) {
 void Controller::fillFigures(OperationReport& report) {
     const Station& s = *station_;
     report.status = panel_->text(TextBox::Status);
+    report.cause = decisiveLine(report);
     report.durationSeconds = services_.clock.now() - startedAt_;
 
     const Operation op = report.operation;
     const bool readsTracer = op == Operation::Identify || op == Operation::RestoreComm ||
                              op == Operation::TestCycle || op == Operation::Upgrade;
     if (!readsTracer) return;
-    // A header read clears the serial number first, so a tracer that did not answer leaves it
-    // empty and its figures unreported.
-    const TracerInfo& info = s.header.Info;
-    report.serialNumber = info.SerialNumber;
+    // The operation's tracer is the one that answered first: a header read clears the serial
+    // number first, so a tracer that stopped answering leaves it empty, and a tracer swapped in
+    // meanwhile is another one. Its figures are the latest it told.
+    const TracerInfo* info = &s.header.Info;
+    if (s.FirstAnswered && info->SerialNumber != s.FirstAnswered->SerialNumber) {
+        const bool sameLater = s.LastAnswered &&
+                               s.LastAnswered->SerialNumber == s.FirstAnswered->SerialNumber;
+        info = sameLater ? &*s.LastAnswered : &*s.FirstAnswered;
+    }
+    report.serialNumber = info->SerialNumber;
     if (op == Operation::Upgrade && report.serialNumber.empty()) {
         report.serialNumber = s.operatorState.SavedSerialNumber;
     }
-    if (!info.SerialNumber.empty()) {
-        report.batteryRemaining = info.BatteryRemaining;
-        report.firmwareRevision = info.FirmwareRevision;
+    if (!info->SerialNumber.empty()) {
+        report.batteryRemaining = info->BatteryRemaining;
+        report.firmwareRevision = info->FirmwareRevision;
     }
     if (RunsOnTimer(op) && testCycle_->lastEnd().value_or(false)) {
-        report.readings = info.ReadingCount;
+        report.readings = info->ReadingCount;
     }
     if (op == Operation::Upgrade) {
         const FirmwareUpgrade::ClickEnd click = firmwareUpgrade_->lastClickEnd();
@@ -279,10 +312,48 @@ void Controller::fillFigures(OperationReport& report) {
             report.hexSize = firmwareUpgrade_->lastFileLength();
             report.hexSha256 = firmwareUpgrade_->lastFileSha256();
         }
+        // After a completed load only a read of its test run tells the revision the tracer runs.
+        if (click == FirmwareUpgrade::ClickEnd::Loaded && !s.LastAnswered) {
+            report.firmwareRevision.clear();
+        }
+        if (click == FirmwareUpgrade::ClickEnd::Loaded && testRunStartedAt_) {
+            report.testRunSeconds = services_.clock.now() - *testRunStartedAt_;
+        }
         const LoadFigures& load = firmwareUpgrade_->lastLoad();
         if (load.blocksInImage > 0) {
             report.blocksLoaded = load.blocksAcknowledged;
             report.blocksTotal = load.blocksInImage;
         }
     }
+}
+
+namespace {
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        const std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+}  // namespace
+
+std::string Controller::decisiveLine(const OperationReport& report) const {
+    // An upgrade's test run tells why it failed before the upgrade adds its advice.
+    const std::optional<std::string>& testRun = firmwareUpgrade_->testRunStatus();
+    const bool afterLoad = report.operation == Operation::Upgrade && testRun;
+    const std::vector<std::string> status = Lines(afterLoad ? *testRun : report.status);
+    if (status.empty()) return std::string();
+    if (IsGoodOutcome(report.outcome)) return status.front();
+    // A critical message names the fault (a refused file: what is wrong with it).
+    const std::vector<std::string> message = Lines(panel_->lastCriticalMessage());
+    if (!message.empty()) return message.back();
+    // A test that gave up says why just before its closing line; one cut short was doing what
+    // its last line says.
+    if (status.size() > 1 && status.back() == kAbortingTest) return status[status.size() - 2];
+    return status.back();
 }

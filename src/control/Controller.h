@@ -66,7 +66,8 @@ public:
 
     // The window's load event (start-up); reported as Operation::Startup. Later calls do nothing.
     void load();
-    // The window's unload event (closed by other means than Exit): closes the devices.
+    // The window's unload event (closed by other means than Exit): ends a running operation as
+    // interrupted, then closes the devices.
     void unload();
     // A click on a button: Identify Tracer, Upgrade Firmware, Restore Comm, Test Tracer,
     // Refresh USB, RAM Write, or Exit (see exit()). Ignored while another operation runs.
@@ -80,12 +81,17 @@ public:
     void cancel();
     // Whether the run was cancelled, interrupted or ended by Exit.
     bool cancelled();
+    // Once the run was cancelled: ends the operation still running (its front end drives its
+    // test timer no more) as Interrupted, so that it is reported. Does nothing while its click
+    // handler is still on the stack.
+    void endCancelled();
 
     // The operation running now (a test cycle runs from its click until the cycle ends).
     std::optional<Operation> running() const;
     bool busy() const { return running_; }
-    // The report of the operation that ended last.
+    // The report of the operation that ended last, and how many have been reported so far.
     const std::optional<OperationReport>& lastReport() const { return last_; }
+    std::size_t reportCount() const { return reportCount_; }
     // Whether the button is enabled as the operations left it (while an operation runs the
     // window shows the others disabled).
     bool isEnabled(Button button) const;
@@ -119,6 +125,8 @@ private:
     Outcome interfaceOutcome() const;
     Outcome upgradeClickOutcome() const;
     void fillFigures(OperationReport& report);
+    std::string decisiveLine(const OperationReport& report) const;
+    void tellProgramEnding();
 
     ControllerServices services_;
     std::unique_ptr<GuardedPanel> panel_;
@@ -132,6 +140,8 @@ private:
     bool cancelled_ = false;
     bool exiting_ = false;
     double startedAt_ = 0.0;
+    std::optional<double> testRunStartedAt_;  // an upgrade's test run after a completed load
     OperationReport current_;
     std::optional<OperationReport> last_;
+    std::size_t reportCount_ = 0;
 };

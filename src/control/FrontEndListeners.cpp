@@ -4,10 +4,10 @@
 #include "platform/HostName.h"
 #include "tracer/Station.h"
 
-FrontEndListeners::FrontEndListeners(Controller& controller)
+FrontEndListeners::FrontEndListeners(Controller& controller, Tracer tracer)
     : controller_(controller),
       sleep_(inhibitor_, controller.station().log),
-      record_(controller.station(), utcTime_, HostName()) {
+      record_(controller.station(), utcTime_, HostName(), tracer == Tracer::Simulated) {
     controller_.addListener(sleep_);
     controller_.addListener(record_);
 }

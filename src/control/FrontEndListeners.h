@@ -12,12 +12,14 @@
 class Controller;
 
 // What every front end hangs on its controller, from before its start-up to its end: a row of
-// the service record beside the error log for each operation that reached a tracer, and the
+// the service record beside the error log for each operation that reached a tracer (in the
+// record of simulated runs when the front end runs on the simulated tracer), and the
 // computer's sleep held off while a test cycle or an upgrade runs. The window also keeps the
 // folder of the firmware file chosen last (rememberHexFolder).
 class FrontEndListeners {
 public:
-    explicit FrontEndListeners(Controller& controller);
+    enum class Tracer { Real, Simulated };
+    explicit FrontEndListeners(Controller& controller, Tracer tracer = Tracer::Real);
     ~FrontEndListeners();
     FrontEndListeners(const FrontEndListeners&) = delete;
     FrontEndListeners& operator=(const FrontEndListeners&) = delete;

@@ -9,6 +9,7 @@ constexpr TextBox kBoxes[] = {TextBox::SN, TextBox::Status, TextBox::Result};
 
 void GuardedPanel::guard() {
     if (guarding_) return;
+    lastCritical_.clear();
     for (Button b : kOperationButtons) kept_[b] = front_.isEnabled(b);
     keptFocus_.reset();
     guarding_ = true;
@@ -96,6 +97,7 @@ void GuardedPanel::setBusyPointer(bool busy) {
 
 MsgAnswer GuardedPanel::showMessage(const std::string& text, const std::string& title,
                                     MsgIcon icon, MsgButtons buttons) {
+    if (icon == MsgIcon::Critical) lastCritical_ = text;
     if (muted_) return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     return front_.showMessage(text, title, icon, buttons);
 }

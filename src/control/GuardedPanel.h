@@ -23,6 +23,10 @@ public:
     void mute();
     bool muted() const { return muted_; }
 
+    // The text of the last critical message box of the operation guarded now (or last), shown
+    // or not: the fault it named.
+    const std::string& lastCriticalMessage() const { return lastCritical_; }
+
     // The handler the operations installed for the test timer (the controller runs it).
     const std::function<void()>& tickHandler() const { return tick_; }
 
@@ -58,4 +62,5 @@ private:
     std::map<TextBox, std::string> mutedTexts_;
     Rgb mutedColour_;
     std::function<void()> tick_;
+    std::string lastCritical_;
 };

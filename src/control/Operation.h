@@ -38,6 +38,8 @@ struct OperationReport {
     Outcome outcome = Outcome::Failed;
     std::string serialNumber;              // the tracer's serial number, when its header was read
     std::string status;                    // the status text as the operation left it
+    std::string cause;                     // the line of the status (or of a critical message)
+                                           // that tells why the operation ended so
     std::optional<double> batteryRemaining;  // percent, from the tracer's header
     std::string firmwareRevision;          // the tracer's revision (after an upgrade: as tested)
     std::string firmwareRevisionBefore;    // Upgrade: the revision before the load
@@ -48,6 +50,11 @@ struct OperationReport {
     std::optional<std::uintmax_t> hexSize;   // Upgrade: the bytes of that file, as it was read
     std::string hexSha256;                 // Upgrade: their SHA-256, in hexadecimal
     double durationSeconds = 0.0;          // from the click to the end, on the run's clock
+    // Upgrade: the load completed and the test run that follows it began, so long before the end.
+    std::optional<double> testRunSeconds;
+    // The program ends right after this report (Exit): a listener keeps slow work (a file that
+    // may be locked) for programEnding().
+    bool endsProgram = false;
 };
 
 // Told when an operation starts and when it ends. Listeners run on the operations' thread, in
@@ -57,4 +64,6 @@ public:
     virtual ~OperationListener() = default;
     virtual void operationStarted(Operation /*operation*/) {}
     virtual void operationEnded(const OperationReport& report) = 0;
+    // Exit: the devices are closed and the program ends as soon as this returns.
+    virtual void programEnding() {}
 };

@@ -34,16 +34,36 @@ const char* RecordedResult(Outcome outcome) {
     return nullptr;
 }
 
-std::string FirstLine(const std::string& text) {
-    return text.substr(0, text.find_first_of("\r\n"));
+std::string Reason(const OperationReport& report) {
+    std::string reason = OutcomeName(report.outcome);
+    if (!report.cause.empty()) reason += ": " + report.cause;
+    return reason;
+}
+
+// The test run of an upgrade whose load completed, cut short: a row of its own.
+ServiceEntry CutTestRun(const OperationReport& report, const ServiceEntry& upgrade) {
+    ServiceEntry e;
+    e.time = upgrade.time;
+    e.station = upgrade.station;
+    e.programVersion = upgrade.programVersion;
+    e.operation = RecordedName(Operation::TestCycle);
+    e.serialNumber = upgrade.serialNumber;
+    e.tracerType = upgrade.tracerType;
+    e.firmwareBefore = upgrade.firmwareAfter;
+    e.result = upgrade.result;
+    e.reason = upgrade.reason;
+    e.batteryRemaining = upgrade.batteryRemaining;
+    e.readings = upgrade.readings;
+    if (report.testRunSeconds) e.durationSeconds = FormatFixed(*report.testRunSeconds, 1);
+    return e;
 }
 }  // namespace
 
-std::optional<ServiceEntry> ServiceRowFor(const OperationReport& report,
-                                          const ServiceRowContext& context) {
+std::vector<ServiceEntry> ServiceRowsFor(const OperationReport& report,
+                                         const ServiceRowContext& context) {
     const char* operation = RecordedName(report.operation);
     const char* result = RecordedResult(report.outcome);
-    if (operation == nullptr || result == nullptr) return std::nullopt;
+    if (operation == nullptr || result == nullptr) return {};
 
     ServiceEntry e;
     e.time = context.time;
@@ -64,9 +84,14 @@ std::optional<ServiceEntry> ServiceRowFor(const OperationReport& report,
         e.hexSha256 = report.hexSha256;
     }
     e.result = result;
-    e.reason = FirstLine(report.status);
+    e.reason = Reason(report);
     if (report.batteryRemaining) e.batteryRemaining = FormatFixed(*report.batteryRemaining, 1);
     if (report.readings) e.readings = std::to_string(*report.readings);
     e.durationSeconds = FormatFixed(report.durationSeconds, 1);
-    return e;
+    const bool cutShort =
+        report.outcome == Outcome::Aborted || report.outcome == Outcome::Interrupted;
+    if (report.operation == Operation::Upgrade && report.testRunSeconds && cutShort) {
+        return {e, CutTestRun(report, e)};
+    }
+    return {e};
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // What a service record row holds beyond the operation's own report.
 struct ServiceRowContext {
@@ -14,8 +15,11 @@ struct ServiceRowContext {
     std::string tracerType;      // the tracer model's name
 };
 
-// The service record row of an operation's report, or nothing when the operation gets none:
-// only Identify, Restore Comm, a test cycle and an upgrade reach a tracer, and not when they
-// were cancelled before reaching it or found no interface to reach it through.
-std::optional<ServiceEntry> ServiceRowFor(const OperationReport& report,
-                                          const ServiceRowContext& context);
+// The service record rows of an operation's report: none when the operation gets none (only
+// Identify, Restore Comm, a test cycle and an upgrade reach a tracer, and not when they were
+// cancelled before reaching it or found no interface to reach it through), else one. An upgrade
+// whose load completed but whose test run was cut short gets two: the upgrade's, with the
+// revision the tracer told after the load, and the cut test run's own. The Reason names the
+// typed outcome and the line that tells why ("failed: No Response from Tracer.").
+std::vector<ServiceEntry> ServiceRowsFor(const OperationReport& report,
+                                         const ServiceRowContext& context);

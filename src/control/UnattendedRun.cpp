@@ -51,7 +51,11 @@ std::optional<Outcome> RunUnattended(Controller& controller, Operation operation
             controller.click(Button::RAMWrite);
             break;
     }
-    if (controller.cancelled()) return Outcome::Interrupted;
+    if (controller.cancelled()) {
+        // The operation cut short is reported (and recorded) as interrupted.
+        controller.endCancelled();
+        return Outcome::Interrupted;
+    }
     if (refused) return Outcome::Failed;
     return LastOutcome(controller);
 }

@@ -105,6 +105,7 @@ void FirmwareUpgrade::BeginClick() {
     lastLoad_ = LoadFigures{};
     lastFileLength_.reset();
     lastFileSha256_.clear();
+    testRunStatus_.reset();
     station_.transactions.BeginOperation();
     // A test run that never ended (its timer stopped by an unexpected failure) is not reported
     // any more once the operator upgrades again.
@@ -217,6 +218,7 @@ void FirmwareUpgrade::FollowUpTestEnded(bool passed) {
     // Only the first test run after the load is reported; later runs are the operator's own.
     reportFollowUpTest_ = false;
     cycle_.setCycleEndedHandler({});
+    testRunStatus_ = station_.panel.text(TextBox::Status);
     if (passed) {
         station_.operatorState.FirmwareLoaded = false;
         return;

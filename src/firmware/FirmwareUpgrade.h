@@ -46,6 +46,9 @@ public:
     // empty text when it read none.
     std::optional<std::uintmax_t> lastFileLength() const { return lastFileLength_; }
     const std::string& lastFileSha256() const { return lastFileSha256_; }
+    // The status as the test run after the last click's load left it, before the upgrade added
+    // its advice to a failed one; nothing before that test run ended.
+    const std::optional<std::string>& testRunStatus() const { return testRunStatus_; }
 
 private:
     // How a step of the click ended: Next goes on with the next step.
@@ -81,6 +84,7 @@ private:
     LoadFigures lastLoad_;
     std::optional<std::uintmax_t> lastFileLength_;
     std::string lastFileSha256_;
+    std::optional<std::string> testRunStatus_;
 };
 
 // The model name shown in the upgrade's messages for a TracerType ("VANTO" for 3).

@@ -21,10 +21,12 @@ public:
 
     // Opens `file` for appending (created when missing; only a regular file is opened, never a
     // folder, FIFO or device) and takes the lock, waiting at most `waitSeconds` for it. False
-    // with the reason in `error`.
+    // with the reason in `error`; lockBusy() then tells whether only the lock was not granted in
+    // time (another program held it).
     bool open(const std::filesystem::path& file, std::string& error,
               double waitSeconds = kLockWaitSeconds);
     bool isOpen() const;
+    bool lockBusy() const { return lockBusy_; }
 
     // The file's size and its last byte, as they are under the lock; nothing when it is empty
     // or cannot be read.
@@ -42,4 +44,5 @@ public:
 private:
     static constexpr std::intptr_t kClosed = -1;
     std::intptr_t handle_ = kClosed;  // the system's file descriptor or handle
+    bool lockBusy_ = false;
 };

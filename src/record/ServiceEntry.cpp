@@ -22,9 +22,20 @@ const std::vector<ServiceColumn>& ServiceColumns() {
     return columns;
 }
 
+const ServiceColumn& SimulatedColumn() {
+    static const ServiceColumn column{"Simulated", "simulated", &ServiceEntry::simulated};
+    return column;
+}
+
+std::vector<ServiceColumn> RecordColumns(bool simulated) {
+    std::vector<ServiceColumn> columns = ServiceColumns();
+    if (simulated) columns.push_back(SimulatedColumn());
+    return columns;
+}
+
 bool ServiceEntry::operator==(const ServiceEntry& o) const {
     for (const ServiceColumn& c : ServiceColumns()) {
         if (this->*c.field != o.*c.field) return false;
     }
-    return true;
+    return simulated == o.simulated;
 }

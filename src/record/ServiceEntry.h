@@ -22,6 +22,7 @@ struct ServiceEntry {
     std::string batteryRemaining;  // per cent, one decimal
     std::string readings;          // readings acquired by a test
     std::string durationSeconds;   // one decimal
+    std::string simulated;         // "yes" in the record of runs on the simulated tracer
 
     bool operator==(const ServiceEntry& o) const;
 };
@@ -34,3 +35,7 @@ struct ServiceColumn {
     std::string ServiceEntry::*field;
 };
 const std::vector<ServiceColumn>& ServiceColumns();
+// The record of runs on the simulated tracer has one more column, last: "Simulated".
+const ServiceColumn& SimulatedColumn();
+// The columns of a record: those of the real one, or with the simulated column after them.
+std::vector<ServiceColumn> RecordColumns(bool simulated);

@@ -2,49 +2,84 @@
 
 #include "record/ServiceEntry.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 class ErrorLog;
-class Panel;
 
 // The service record "ServiceRecord.csv": one row for every operation that reached a tracer,
-// kept beside the error log. Rows are only ever appended, each in one write under the file's
-// lock and flushed to the disk at once, so that two programs writing at the same time never mix
-// their rows. A new file starts with the UTF-8 byte order mark (spreadsheets then read the text
-// as UTF-8) and the header row.
+// kept beside the error log. Runs on the simulated tracer (training, demonstrations) keep their
+// own record beside it, "ServiceRecord-simulated.csv", with one more column, last: "Simulated".
+// Rows are only ever appended, each in one write under the file's lock and flushed to the disk
+// at once, so that two programs writing at the same time never mix their rows. A new file starts
+// with the UTF-8 byte order mark (spreadsheets then read the text as UTF-8) and the header row.
+// Every field is written as a safe cell (SafeCell): a spreadsheet never runs one as a formula.
 class ServiceRecord {
 public:
     static constexpr const char* kFileName = "ServiceRecord.csv";
+    static constexpr const char* kSimulatedFileName = "ServiceRecord-simulated.csv";
 
-    explicit ServiceRecord(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit ServiceRecord(std::filesystem::path file, bool simulated = false)
+        : file_(std::move(file)), simulated_(simulated) {}
 
-    // The record beside the error log, wherever that is kept.
-    static ServiceRecord besideErrorLog(const ErrorLog& log);
+    // The record in `folder` (the error log's): the real one, or that of simulated runs.
+    static ServiceRecord in(const std::filesystem::path& folder, bool simulated);
+    static ServiceRecord besideErrorLog(const ErrorLog& log, bool simulated = false);
 
     const std::filesystem::path& file() const { return file_; }
+    bool simulated() const { return simulated_; }
 
-    // Appends the entry's row. False with the reason in `error`.
+    // How an append ended.
+    enum class Append {
+        Written,
+        Busy,    // another program held the file's lock longer than the wait: nothing written
+        Failed,  // the file cannot be written (the reason in `error`)
+    };
+    // Appends the entry's row, waiting at most `lockWaitSeconds` for the file's lock.
+    Append append(const ServiceEntry& entry, std::string& error, double lockWaitSeconds) const;
+    // Appends the entry's row, waiting as long as a lock is usually waited for. False with the
+    // reason in `error`.
     bool append(const ServiceEntry& entry, std::string& error) const;
 
-    // Appends the entry's row; a row that cannot be written gives one warning on the panel and
-    // one error-log entry, and the caller carries on.
-    void append(const ServiceEntry& entry, ErrorLog& log, Panel& panel) const;
+    // The entry's row as it is written.
+    std::string row(const ServiceEntry& entry) const;
 
 private:
     std::filesystem::path file_;
+    bool simulated_ = false;
 };
 
-// The rows read back, oldest first.
+// How reading the record went.
+struct ServiceHistoryRead {
+    enum class Status {
+        Read,         // read to its end (no file is an empty record)
+        Unreadable,   // the file is there but cannot be read
+        NotARecord,   // no header row with the record's columns: another file, or another encoding
+    };
+    Status status = Status::Read;
+    std::string error;  // why not
+};
+
+// Reads the rows of the record, oldest first, one at a time: `onEntry` is given each row (only
+// those of `serialNumber` when it is not empty), `onDamaged` the line number and the fault of
+// each row that cannot be read whole, which is passed over. Columns are found by their header
+// names, so a file written by another version of the program reads as well; the stored text of
+// every cell is given back without its safe-cell apostrophe. Memory stays bounded whatever the
+// file's size.
+ServiceHistoryRead ReadServiceHistory(
+    const std::filesystem::path& file, const std::string& serialNumber,
+    const std::function<void(const ServiceEntry&)>& onEntry,
+    const std::function<void(std::size_t line, const std::string& fault)>& onDamaged);
+
+// The rows read back at once, for small records.
 struct ServiceHistory {
-    bool ok = true;     // false: the file is there but could not be read
+    bool ok = true;     // false: the file is there but could not be read, or is not a record
     std::string error;  // why not
     std::vector<ServiceEntry> entries;
+    std::vector<std::size_t> damagedLines;  // the lines where damaged rows began
 };
-
-// The rows of the record (only those of `serialNumber` when it is not empty). Columns are found
-// by their header names, so a file written by another version of the program reads as well.
-// No file is an empty history.
 ServiceHistory ReadServiceHistory(const std::filesystem::path& file,
                                   const std::string& serialNumber = std::string());

@@ -4,6 +4,7 @@
 #include "base/Panel.h"
 #include "testcycle/Programming.h"
 #include "testcycle/WholeSeconds.h"
+#include "testcycle/TestCycle.h"
 #include "tracer/Station.h"
 
 #include <memory>
@@ -13,7 +14,6 @@ namespace {
 const char* const kProgrammingStart = "Programming Tracer ";
 const char* const kProgrammingEnd = "...";
 const char* const kNoProgramResponse = "No Response to Load Program Parameters Command.";
-const char* const kAbortingTest = "Aborting Test.";
 
 // The settings of the logging run.
 const char* const kTestLabel = "IMALIVE ";

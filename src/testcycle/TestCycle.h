@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+// The line that closes the status of a test cycle that gave up, after the line that says why.
+inline constexpr const char* kAbortingTest = "Aborting Test.";
+
 struct Station;
 
 // The timer-driven test of a tracer: the Click handler of cmdTest arms the timer, each tick

@@ -6,6 +6,7 @@
 #include "testcycle/Download.h"
 #include "tracer/EnableButtons.h"
 #include "tracer/HeaderRead.h"
+#include "testcycle/TestCycle.h"
 #include "tracer/Station.h"
 #include "tracer/Units.h"
 
@@ -22,7 +23,6 @@ const char* const kNoDataLogged = "No Data Logged by Tracer.";
 const char* const kNoResponse = "No Response from Tracer.";
 const char* const kDataCorruption = "Data Corruption detected in Tracer.";
 const char* const kHeaderCorruption = "Header Corruption detected in this Tracer.";
-const char* const kAbortingTest = "Aborting Test.";
 
 const char* const kAcquiredReadings = "Acquired Readings:";
 const char* const kBatteryRemaining = "Battery Remaining: ";

@@ -35,6 +35,10 @@ std::int16_t ReadTracerHeader(Station& station) {
         info.SerialNumber.clear();
         info.ReadingCount = 0;
         result = ReadHeaderBlock(station);
+        if (!info.SerialNumber.empty()) {
+            if (!station.FirstAnswered) station.FirstAnswered = info;
+            station.LastAnswered = info;
+        }
     } catch (const std::exception&) {
         // An unexpected breakdown of the read is reported by its status alone.
         result = header_status::Unexpected;

@@ -134,8 +134,9 @@ void FormLoad(Station& station) {
 
 void UnloadWindow(Station& station) { station.link.CloseAll(); }
 
-void ExitProgram(Station& station) {
+void ExitProgram(Station& station, const std::function<void()>& afterDevicesClosed) {
     station.link.CloseAll();
+    if (afterDevicesClosed) afterDevicesClosed();
     station.panel.endProgram();
 }
 

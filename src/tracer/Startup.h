@@ -2,12 +2,15 @@
 
 #include "tracer/Outcome.h"
 
+#include <functional>
+
 struct Station;
 
 // The window's load event: code-page check, battery settings, interface, defaults.
 void FormLoad(Station& station);
-// Click handler of cmdClose ("Exit"): closes the open devices and ends the program.
-void ExitProgram(Station& station);
+// Click handler of cmdClose ("Exit"): closes the open devices and ends the program;
+// `afterDevicesClosed` runs in between (the last files are written there).
+void ExitProgram(Station& station, const std::function<void()>& afterDevicesClosed = {});
 // The window's unload event: closes the open devices.
 void UnloadWindow(Station& station);
 // Click handler of cmdUSBRefresh ("Refresh USB").

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class Clock;
@@ -67,4 +68,8 @@ struct Station {
     DisplaySettings display;
     OperatorState operatorState;
     TracerInfo ProgramInfo;  // the settings the test cycle programs into the tracer
+    // What the first and the last header read that got a serial number learned (since the
+    // operation began): kept when a later read fails or another tracer answers.
+    std::optional<TracerInfo> FirstAnswered;
+    std::optional<TracerInfo> LastAnswered;
 };

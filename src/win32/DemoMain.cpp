@@ -32,7 +32,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
 
     const FileLocations files = ProgramFileLocations(ProgramFolder());
     Win32TracerWindow window(clock, localTime, cradle, StationFoldersFor(files));
-    FrontEndListeners listeners(window.controller());
+    FrontEndListeners listeners(window.controller(), FrontEndListeners::Tracer::Simulated);
     listeners.rememberHexFolder(files.userConfig);
 
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.

@@ -137,4 +137,21 @@ TEST(LogExcerpt, ShowsControlCharactersAndCutsLongTexts) {
 
 TEST(ErrorLog, VersionTextIsMajorMinorRevision) { EXPECT_EQ(ProgramVersionText(), "1.0.1"); }
 
+// A full log is kept as ErrLog.old.txt (in place of an older one) and a new one is begun; the
+// entries stay as they are.
+TEST_F(ErrorLogTest, AFullLogBecomesTheOldOneAndANewOneBegins) {
+    folder.write("ErrLog.old.txt", "the log before\r\n");
+    const std::string full(kErrorLogLimitBytes - 20, 'x');
+    folder.write("ErrLog.txt", full);
+    log.LogError("frmTestVT4", "cmdStop", 3, "first");
+    EXPECT_EQ(folder.read("ErrLog.old.txt"), full);
+    const std::string fresh = folder.read("ErrLog.txt");
+    EXPECT_EQ(fresh.rfind("\r\nError = first\r\n", 0), 0u) << fresh;
+
+    // Below the limit the log grows in place.
+    log.LogError("frmTestVT4", "cmdStop", 4, "second");
+    EXPECT_EQ(folder.read("ErrLog.txt").rfind(fresh, 0), 0u);
+    EXPECT_EQ(folder.read("ErrLog.old.txt"), full);
+}
+
 }  // namespace

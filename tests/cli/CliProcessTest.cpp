@@ -234,6 +234,29 @@ TEST(CliProcess, CtrlCClosesThePortAndEndsWith130) {
     }
 }
 
+// Ctrl-C in a test's countdown: the test is recorded as aborted, with the serial number read at
+// its start, in the record of simulated runs (a copy of the program keeps it beside itself).
+TEST(CliProcess, CtrlCInTheCountdownLeavesTheTestsRow) {
+    TempFolder folder;
+    Launch launch;
+    launch.program = (folder.path() / "tracer-cli").string();
+    std::filesystem::copy_file(TRACER_CLI_PATH, launch.program);
+    CliProcess cli({"--simulate", "healthy", "test"}, false, launch);
+    ASSERT_TRUE(cli.started());
+    ASSERT_TRUE(cli.waitFor("seconds remaining.", kPatience)) << cli.output();
+
+    cli.interrupt();
+
+    EXPECT_EQ(cli.wait(kPatience), 130) << cli.output();
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ServiceRecord.csv"));
+    const std::string record = folder.read("ServiceRecord-simulated.csv");
+    EXPECT_NE(record.find(",Test,VT300123,VANTO,P,,,,,aborted,interrupted: "), std::string::npos)
+        << record;
+    EXPECT_EQ(record.find("\r\n", record.find("Simulated\r\n") + 11), record.size() - 2)
+        << "one row: " << record;
+    EXPECT_EQ(record.substr(record.size() - 6), ",yes\r\n");
+}
+
 TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
     const std::vector<std::string> args{"--simulate", "reset", "--virtual-time", "identify"};
     {

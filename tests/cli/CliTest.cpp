@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,7 +186,7 @@ TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
     EXPECT_EQ(events[events.size() - 2]["text"], "PASS");
 
     // The upgrade's row names the file as it was read: its size and SHA-256.
-    run = RunCli(folder, {"--json", "history"});
+    run = RunCli(folder, {"--json", "history", "--simulated"});
     const auto rows = JsonLines(run.out);
     ASSERT_EQ(rows.size(), 2u) << run.out;  // the upgrade (its Identify is not a row) and the end
     EXPECT_EQ(rows[0]["operation"], "Upgrade");
@@ -332,25 +335,33 @@ TEST_F(CliTest, RepeatRunsEachTracerOfTheTrayAndSumsThemUp) {
 }
 
 // Every operation that reached a tracer leaves a row of the service record beside the error
-// log; history prints them, all or those of one tracer.
+// log; history prints them, all or those of one tracer. Runs on the simulated tracer go to the
+// simulated record, which history reads with --simulated, never to the real one.
 TEST_F(CliTest, HistoryPrintsTheRowsTheOperationsRecorded) {
     ASSERT_EQ(RunCli(folder, {"--simulate", "healthy", "--virtual-time", "identify"}).status, 0);
     ASSERT_EQ(RunCli(folder, {"--simulate", "humidity", "--virtual-time", "identify"}).status, 0);
     ASSERT_EQ(RunCli(folder, {"--simulate", "empty-cradle", "--virtual-time", "identify"}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ServiceRecord.csv"));
 
     auto run = RunCli(folder, {"history"});
     EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    run = RunCli(folder, {"history", "--simulated"});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Occurrences(run.out, "  Identify  "), 3) << run.out;
-    EXPECT_TRUE(Contains(run.out, "  Identify  VT300123  SUCCESS  P  Tracer Identified.\n"))
+    EXPECT_TRUE(
+        Contains(run.out, "  Identify  VT300123  SUCCESS  P  succeeded: Tracer Identified.\n"))
         << run.out;
 
-    run = RunCli(folder, {"--json", "history", "VT330301"});
+    run = RunCli(folder, {"--json", "history", "--simulated", "VT330301"});
     EXPECT_EQ(run.status, 0) << run.err;
     const auto events = JsonLines(run.out);
     ASSERT_EQ(events.size(), 2u) << run.out;  // the row and the end
     EXPECT_EQ(events[0]["event"], "record");
     EXPECT_EQ(events[0]["serial_number"], "VT330301");
     EXPECT_EQ(events[0]["result"], "SUCCESS");
+    EXPECT_EQ(events[0]["simulated"], "yes");
 }
 
 // A copy run from any folder but the install folder keeps its files beside itself.
@@ -361,6 +372,98 @@ TEST_F(CliTest, PathsNameTheProgramsOwnFolderForAPortableCopy) {
     EXPECT_TRUE(Contains(run.out, "ErrLog.txt: written to " +
                                       (folder.path() / "ErrLog.txt").string()))
         << run.out;
+}
+
+const char* const kRecordHeader =
+    "\xEF\xBB\xBFTime (UTC),Station,Program Version,Operation,Serial Number,Tracer Type,"
+    "Firmware Before,Firmware After,HEX File,HEX Size,HEX SHA-256,Result,Reason,"
+    "Battery Remaining (%),Readings,Duration (s)\r\n";
+
+// A damaged row (one cut by a power loss inside a quoted field, then appended to) is named on
+// the error output with its line and passed over; the rows after it are shown. Stored text is
+// shown without its safe-cell apostrophe and with its control characters escaped.
+TEST_F(CliTest, HistoryNamesDamagedRowsAndShowsEveryOtherRow) {
+    folder.write("ServiceRecord.csv",
+                 std::string(kRecordHeader) +
+                     "2026-06-15T08:00:00Z,b,1.0.1,Test,VT300123,VANTO,P,,,,,PASS,passed: ok,,,1.0\r\n"
+                     "2026-06-15T08:01:00Z,b,1.0.1,Test,VT300124,VANTO,P,,,,,FAIL,\"failed: cut\r\n"
+                     "2026-06-15T08:02:00Z,b,1.0.1,Identify,'=VT\x1b[2J,VANTO,P,,,,,SUCCESS,"
+                     "'-x\r\n"
+                     "2026-06-15T08:03:00Z,b,1.0.1,Test,VT300125,VANTO,P,,,,,PASS,passed: ok,,,1.0\r\n");
+    auto run = RunCli(folder, {"history"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "2026-06-15T08:00:00Z  Test  VT300123  PASS  P  passed: ok\n"
+              "2026-06-15T08:02:00Z  Identify  =VT\\x1b[2J  SUCCESS  P  -x\n"
+              "2026-06-15T08:03:00Z  Test  VT300125  PASS  P  passed: ok\n");
+    EXPECT_TRUE(Contains(run.err, "ServiceRecord.csv, line 3: damaged row skipped")) << run.err;
+
+    run = RunCli(folder, {"--json", "history", "=VT\x1b[2J"});
+    const auto events = JsonLines(run.out);
+    ASSERT_EQ(events.size(), 2u) << run.out;
+    EXPECT_EQ(events[0]["serial_number"], "=VT\x1b[2J");
+}
+
+#ifndef _WIN32
+long PeakMemoryKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+#endif
+
+// A file that is not a service record ends history with status 2 and says so; a huge one is read
+// as a stream, with memory bounded whatever its size.
+TEST_F(CliTest, HistoryRefusesAFileThatIsNotAServiceRecord) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("Time (UTC),Operation\r\n")) utf16 += std::string{c, '\0'};
+    std::string randomBytes;
+    for (int i = 0; i < 4096; ++i) randomBytes += static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"UTF-16", utf16},
+        {"random bytes", randomBytes},
+        {"rows without the header row",
+         "2026-06-15T08:00:00Z,b,1.0.1,Test,VT300123,VANTO,P,,,,,PASS,passed: ok,,,1.0\r\n"},
+        {"another table", "Name,Price\r\nTea,3\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("ServiceRecord.csv", c.content);
+        const auto run = RunCli(folder, {"history"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(Contains(run.err, "is not a service record")) << run.err;
+    }
+
+    // 100 MB on one line, and a valid record with a 20 MB row in it.
+    const auto writeHuge = [&](const std::string& before, std::size_t bytes,
+                               const std::string& after) {
+        std::ofstream file(folder.path() / "ServiceRecord.csv", std::ios::binary);
+        file << before;
+        const std::string chunk(1 << 20, 'x');
+        for (std::size_t written = 0; written < bytes; written += chunk.size()) file << chunk;
+        file << after;
+    };
+#ifndef _WIN32
+    const long peakBefore = PeakMemoryKiB();
+#endif
+    writeHuge("", 100u << 20, "");
+    auto run = RunCli(folder, {"history"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "is not a service record")) << run.err;
+
+    writeHuge(std::string(kRecordHeader) + "2026-06-15T08:00:00Z,b,1.0.1,Test,\"", 20u << 20,
+              "\r\n2026-06-15T08:03:00Z,b,1.0.1,Test,VT300125,VANTO,P,,,,,PASS,passed: ok,,,1.0\r\n");
+    run = RunCli(folder, {"history"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2026-06-15T08:03:00Z  Test  VT300125  PASS  P  passed: ok\n");
+    EXPECT_TRUE(Contains(run.err, "line 2: damaged row skipped")) << run.err;
+#ifndef _WIN32
+    EXPECT_LT(PeakMemoryKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
+#endif
 }
 
 }  // namespace

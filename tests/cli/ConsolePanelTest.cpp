@@ -229,4 +229,24 @@ TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {
               "{\"event\":\"progress\",\"done\":10752,\"total\":25600,\"eta_s\":171}\n");
 }
 
+// A tracer's serial number (or any text it supplied) cannot steer the terminal: control
+// characters are shown escaped in the serial box, the status lines and the message boxes. JSON
+// escapes them on its own and gets the text as it is.
+TEST(ConsolePanelText, ControlCharactersFromTheTracerAreShownEscaped) {
+    const std::string hostile = "VT\x1b[2J3\rFAKE PASS\x7f\xc2\x9b\xc3\xa9";
+    const std::string shown = "VT\\x1b[2J3\\x0dFAKE PASS\\x7f\\u009b\xc3\xa9";
+    PanelRig rig;
+    rig.panel.setText(TextBox::SN, hostile);
+    EXPECT_EQ(rig.take(), "Tracer: " + shown + "\n");
+    rig.panel.setText(TextBox::Status, "Tracer: Testing " + hostile + "\r\nReadings:\r\n1\t2");
+    EXPECT_EQ(rig.take(), "Tracer: Testing " + shown + "\nReadings:\n1\t2\n");
+    rig.panel.showMessage("Tracer " + hostile + " has Reset!", "Battery\x1b", MsgIcon::None,
+                          MsgButtons::Ok);
+    EXPECT_EQ(rig.take(), "[Battery\\x1b] Tracer " + shown + " has Reset!\n");
+
+    PanelRig json(JsonOptions());
+    json.panel.setText(TextBox::SN, hostile);
+    EXPECT_EQ(nlohmann::json::parse(json.take())["text"], hostile);
+}
+
 }  // namespace

@@ -29,7 +29,8 @@ TEST(FilePaths, PortableCopyNamesItsOwnFolderForEveryFile) {
               "Interface.ini: read from " + in("Interface.ini") + " (not there: the defaults apply)\n"
               "Battery.ini: read from " + in("Battery.ini") + " (found: " + in("Battery.ini") + ")\n"
               "ErrLog.txt: written to " + in("ErrLog.txt") + "\n"
-              "ServiceRecord.csv: written to " + in("ServiceRecord.csv") + "\n");
+              "ServiceRecord.csv: written to " + in("ServiceRecord.csv") + "\n"
+              "ServiceRecord-simulated.csv: written to " + in("ServiceRecord-simulated.csv") + "\n");
 }
 
 #ifndef _WIN32
@@ -59,7 +60,9 @@ TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
                   "/Battery.ini (not there: the defaults apply)\n"
               "ErrLog.txt: written to /home/ann/.local/share/tracer-utility/ErrLog.txt\n"
               "ServiceRecord.csv: written to "
-              "/home/ann/.local/share/tracer-utility/ServiceRecord.csv\n");
+              "/home/ann/.local/share/tracer-utility/ServiceRecord.csv\n"
+              "ServiceRecord-simulated.csv: written to "
+              "/home/ann/.local/share/tracer-utility/ServiceRecord-simulated.csv\n");
 
     // Without any home the log has nowhere to go.
     facts.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };

@@ -84,21 +84,62 @@ TEST_F(ServiceRecordTest, ARowCutShortByAnEarlierCrashIsEndedFirst) {
     EXPECT_EQ(history.entries[1], Upgrade("VT500456"));
 }
 
-TEST_F(ServiceRecordTest, ARowThatCannotBeWrittenWarnsOnceAndLogs) {
-    VirtualClock clock;
-    ClockLocalTime localTime(clock, 46188.0);
-    ErrorLog log(folder.path(), localTime);
-    FakePanel panel(clock);
+TEST_F(ServiceRecordTest, AnAppendTellsALockHeldTooLongFromAFileThatCannotBeWritten) {
+    std::string error;
+    {
+        LockedAppendFile other;
+        ASSERT_TRUE(other.open(path(), error)) << error;
+        EXPECT_EQ(ServiceRecord(path()).append(Upgrade("VT500456"), error, 0.05),
+                  ServiceRecord::Append::Busy);
+    }
+    EXPECT_EQ(ServiceRecord(path()).append(Upgrade("VT500456"), error, 0.05),
+              ServiceRecord::Append::Written);
     // A folder stands where the record should be.
-    std::filesystem::create_directories(path());
-    ServiceRecord(path()).append(Upgrade("VT500456"), log, panel);
+    const std::filesystem::path folderInstead = folder.path() / "taken.csv";
+    std::filesystem::create_directories(folderInstead);
+    error.clear();
+    EXPECT_EQ(ServiceRecord(folderInstead).append(Upgrade("VT500456"), error, 0.05),
+              ServiceRecord::Append::Failed);
+    EXPECT_FALSE(error.empty());
+}
 
-    ASSERT_EQ(panel.messages.size(), 1u);
-    EXPECT_EQ(panel.messages[0].title, "Service Record");
-    EXPECT_NE(panel.messages[0].text.find(path().u8string()), std::string::npos);
-    const std::string logged = folder.read("ErrLog.txt");
-    EXPECT_NE(logged.find("Error = " + path().u8string() + ": "), std::string::npos);
-    EXPECT_NE(logged.find("Sub = AppendRow"), std::string::npos);
+// The simulated record: its own file beside the real one, one more column saying so.
+TEST_F(ServiceRecordTest, TheSimulatedRecordSaysSoInALastColumn) {
+    const ServiceRecord simulated = ServiceRecord::in(folder.path(), true);
+    EXPECT_EQ(simulated.file(), folder.path() / "ServiceRecord-simulated.csv");
+    EXPECT_EQ(ServiceRecord::in(folder.path(), false).file(), path());
+    std::string error;
+    ASSERT_TRUE(simulated.append(Upgrade("VT500456"), error)) << error;
+    const std::string text = folder.read(ServiceRecord::kSimulatedFileName);
+    const std::string header(kHeader);
+    const std::string simulatedHeader = header.substr(0, header.size() - 2) + ",Simulated\r\n";
+    EXPECT_EQ(text.substr(3, simulatedHeader.size()), simulatedHeader);
+    EXPECT_EQ(text.substr(text.size() - 11), "312.4,yes\r\n");
+    const ServiceHistory back = ReadServiceHistory(simulated.file());
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0].simulated, "yes");
+    EXPECT_FALSE(std::filesystem::exists(path()));
+}
+
+// A field a spreadsheet would run as a formula is written with an apostrophe before it and
+// read back as it was.
+TEST_F(ServiceRecordTest, CellsThatAFormulaWouldStartAreWrittenSafe) {
+    ServiceEntry e = Upgrade("=HYPERLINK(\"http://x\",\"y\")");
+    e.hexFile = "@SUM(A1).hex";
+    e.reason = "-2+3";
+    e.tracerType = "\tx";
+    e.firmwareBefore = "'kept";  // an apostrophe of its own stays
+    std::string error;
+    ASSERT_TRUE(ServiceRecord(path()).append(e, error)) << error;
+    const std::string text = folder.read(ServiceRecord::kFileName);
+    EXPECT_NE(text.find(",\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","), std::string::npos) << text;
+    EXPECT_NE(text.find(",'@SUM(A1).hex,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",'-2+3,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",'\tx,"), std::string::npos) << text;
+    EXPECT_NE(text.find(",'kept,"), std::string::npos) << text;
+    const ServiceHistory back = ReadServiceHistory(path());
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0], e);
 }
 
 TEST_F(ServiceRecordTest, TheRecordLivesBesideTheErrorLog) {

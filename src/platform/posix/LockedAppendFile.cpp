@@ -24,6 +24,7 @@ bool LockedAppendFile::isOpen() const { return handle_ != kClosed; }
 bool LockedAppendFile::open(const std::filesystem::path& file, std::string& error,
                             double waitSeconds) {
     close();
+    lockBusy_ = false;
     // Non-blocking, so that a FIFO in the file's place cannot hold the open up; the type is
     // checked before anything is written.
     const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK |
@@ -51,6 +52,7 @@ bool LockedAppendFile::open(const std::filesystem::path& file, std::string& erro
         if (reason == EINTR) continue;
         if (reason != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) {
             ::close(fd);
+            lockBusy_ = reason == EWOULDBLOCK;
             error = reason == EWOULDBLOCK ? "locked by another program" : SystemText(reason);
             return false;
         }

@@ -27,6 +27,7 @@ bool LockedAppendFile::isOpen() const { return handle_ != kClosed; }
 bool LockedAppendFile::open(const std::filesystem::path& file, std::string& error,
                             double waitSeconds) {
     close();
+    lockBusy_ = false;
     // Writes go to the end that the file has under the lock (see append()).
     HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -52,6 +53,7 @@ bool LockedAppendFile::open(const std::filesystem::path& file, std::string& erro
         const DWORD reason = ::GetLastError();
         if (reason != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= giveUp) {
             ::CloseHandle(h);
+            lockBusy_ = reason == ERROR_LOCK_VIOLATION;
             error = reason == ERROR_LOCK_VIOLATION ? "locked by another program"
                                                    : SystemText(reason);
             return false;
