@@ -364,7 +364,6 @@ std::uint32_t D2XX::awaitReenumeration() {
 
 void D2XX::announceProductIds() {
     if (productIdsAnnounced_) return;
-    bool settled = true;
     for (int i = 0; i < kProductIdCount; ++i) {
         const int productId = static_cast<int>(productIdBase_) + i;
         if (productId > std::numeric_limits<std::uint16_t>::max()) break;
@@ -372,11 +371,13 @@ void D2XX::announceProductIds() {
         const FT_STATUS status =
             driver_.FT_SetVIDPID(ft::VENDOR_ID, static_cast<std::uint32_t>(productId));
         if (status == ft::NOT_SUPPORTED) break;
-        // A driver that could not take it now (its library missing) is asked again next time.
-        if (status != ft::OK) settled = false;
-        noteOptionalCall(DriverCall::SetVIDPID, status);
+        if (status != ft::OK) {
+            // Refused now (its library missing, say): asked again at the next discovery.
+            noteOptionalCall(DriverCall::SetVIDPID, status);
+            return;
+        }
     }
-    productIdsAnnounced_ = settled;
+    productIdsAnnounced_ = true;
 }
 
 void D2XX::tunePort(FT_HANDLE handle) {
@@ -389,7 +390,7 @@ void D2XX::tunePort(FT_HANDLE handle) {
 void D2XX::noteOptionalCall(DriverCall call, FT_STATUS status) {
     if (status == ft::OK || status == ft::NOT_SUPPORTED || log_ == nullptr) return;
     if (!refusalsNoted_.insert(call).second) return;
-    log_->LogError(kLogModule, DriverCallName(call), static_cast<std::int16_t>(status & 0x7FFF),
+    log_->LogError(kLogModule, DriverCallName(call), static_cast<std::int16_t>(status),
                    std::string(DriverCallName(call)) + " was refused with status " +
                        std::to_string(status) + "; the interface is used without it.");
 }

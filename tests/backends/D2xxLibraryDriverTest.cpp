@@ -114,16 +114,16 @@ TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
         std::vector<std::string> kernelPorts;
         FT_STATUS open;
         OpenRefusal refusal;
-        std::vector<std::string> deniedNodes = {};
+        std::vector<std::string> deniedNodes;
     } cases[] = {
-        {"open refused", {"VANTO Interface"}, {}, ft::DEVICE_NOT_OPENED, {Reason::InUse, ""}},
+        {"open refused", {"VANTO Interface"}, {}, ft::DEVICE_NOT_OPENED, {Reason::InUse, ""}, {}},
         {"open refused, the kernel's driver holds a cradle", {"VANTO Interface"},
-         {"/dev/ttyUSB0"}, ft::DEVICE_NOT_OPENED, {Reason::HeldByKernelDriver, "/dev/ttyUSB0"}},
+         {"/dev/ttyUSB0"}, ft::DEVICE_NOT_OPENED, {Reason::HeldByKernelDriver, "/dev/ttyUSB0"}, {}},
         {"nothing listed, the kernel's driver holds a cradle", {}, {"/dev/ttyUSB3", "/dev/ttyUSB4"},
-         ft::OK, {Reason::HeldByKernelDriver, "/dev/ttyUSB3"}},
-        {"nothing listed and nothing held", {}, {}, ft::OK, {Reason::None, ""}},
+         ft::OK, {Reason::HeldByKernelDriver, "/dev/ttyUSB3"}, {}},
+        {"nothing listed and nothing held", {}, {}, ft::OK, {Reason::None, ""}, {}},
         {"open failing otherwise", {"VANTO Interface"}, {"/dev/ttyUSB0"}, ft::IO_ERROR,
-         {Reason::None, ""}},
+         {Reason::None, ""}, {}},
         {"listed but not found, the kernel's driver holds a cradle", {"VANTO Interface"},
          {"/dev/ttyUSB1"}, ft::DEVICE_NOT_FOUND, {Reason::HeldByKernelDriver, "/dev/ttyUSB1"},
          {"/dev/bus/usb/001/004"}},
@@ -131,7 +131,7 @@ TEST(D2xxLibraryDriverRefusal, SaysWhyNothingWasListedOrOpened) {
          ft::DEVICE_NOT_FOUND, {Reason::PermissionDenied, "/dev/bus/usb/001/004"},
          {"/dev/bus/usb/001/004"}},
         {"listed but not found, nothing in the way", {"VANTO Interface"}, {},
-         ft::DEVICE_NOT_FOUND, {Reason::None, ""}},
+         ft::DEVICE_NOT_FOUND, {Reason::None, ""}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

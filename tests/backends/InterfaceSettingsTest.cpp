@@ -277,3 +277,51 @@ TEST(DriverFactory, AutoIsTheSerialDriverHere) {
 #endif
 
 }  // namespace
+
+namespace {
+
+// Trace= puts the window's driver behind a trace writer, its file beside Interface.ini; one that
+// cannot be written leaves the driver untraced with a log entry. The command line applies it
+// itself.
+TEST(ReadInterfaceDriver, TraceWritesTheWindowsDriverCallsBesideTheSettings) {
+    struct Case {
+        const char* name;
+        std::string trace;
+        bool leftToCaller;
+        bool written;
+    };
+    for (const Case& c : {Case{"traced", "trace.jsonl", false, true},
+                          Case{"left to the command line", "trace.jsonl", true, false},
+                          Case{"cannot be written", "no-such-folder/trace.jsonl", false, false}}) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        capture.folder.write("Interface.ini", "[Interface]\nDriver=serial\nPort=/dev/does-not-exist-tracer\n"
+                                              "Trace=" + c.trace + "\n");
+        InterfaceOverrides overrides;
+        overrides.traceLeftToCaller = c.leftToCaller;
+        const InterfaceDriver installed = ReadInterfaceDriver(capture.folder.path(), capture.log, overrides);
+        EXPECT_EQ(installed.settings.trace, (capture.folder.path() / c.trace).u8string());
+        ASSERT_NE(installed.driver, nullptr);
+        std::uint32_t count = 0;
+        ASSERT_EQ(installed.driver->FT_ListDevicesCount(count), ft::OK);
+        EXPECT_EQ(count, 1u);
+
+        const bool exists = std::filesystem::exists(capture.folder.path() / c.trace);
+        EXPECT_EQ(exists, c.written);
+        if (c.written) {
+            const std::string text = capture.folder.read(c.trace);
+            const std::string header =
+                "{\"trace\":\"tracer wire trace\",\"program\":\"window\",\"version\":\"" +
+                ProgramVersionText() + "\",\"product_id_base\":24577,\"pacing\":\"standard\"}\n";
+            EXPECT_EQ(text.substr(0, header.size()), header);
+            EXPECT_NE(text.find("\"call\":\"FT_ListDevicesCount\",\"args\":[],\"status\":0,\"count\":1}\n",
+                                header.size()),
+                      std::string::npos)
+                << text;
+        }
+        const bool logged = capture.text().find("cannot be written") != std::string::npos;
+        EXPECT_EQ(logged, std::string(c.name) == "cannot be written") << capture.text();
+    }
+}
+
+}  // namespace

@@ -218,6 +218,18 @@ TEST_F(SerialPortDriverTest, AMissingPortFailsTheOpenWithoutAReason) {
     EXPECT_EQ(missing.FT_Open(-1, none), ft::DEVICE_NOT_FOUND);
 }
 
+// A pseudo-terminal has no low-latency flag: the latency timer is not supported there, and the
+// port works on. The write time-out is the port's own; product IDs mean nothing to it.
+TEST_F(SerialPortDriverTest, APortWithoutTheLowLatencyFlagSaysNotSupported) {
+    FT_HANDLE h = open();
+    EXPECT_EQ(driver.FT_SetLatencyTimer(h, 2), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_SetTimeouts(h, 1000, 2000), ft::OK);
+    EXPECT_EQ(driver.FT_SetVIDPID(ft::VENDOR_ID, 0x6002), ft::NOT_SUPPORTED);
+    EXPECT_EQ(driver.FT_SetLatencyTimer(nullptr, 2), ft::INVALID_HANDLE);
+    std::uint32_t modem = 0;
+    EXPECT_EQ(driver.FT_GetModemStatus(h, modem), ft::OK);
+}
+
 TEST_F(SerialPortDriverTest, UnknownHandlesAreRefused) {
     FT_HANDLE h = open();
     ASSERT_EQ(driver.FT_Close(h), ft::OK);

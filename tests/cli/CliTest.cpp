@@ -8,12 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
-
-#include <functional>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -505,8 +503,10 @@ TEST_F(CliTest, TheTraceHoldsEveryCallAndItsReplayFollowsItToTheEnd) {
     EXPECT_EQ(nlohmann::json::parse(lines[1]).count("local_date"), 1u);
     EXPECT_TRUE(Contains(lines.back(), "\"call\":\"FT_Read\"")) << lines.back();
 
-    // The fresh trace, and the one kept from an earlier recording.
-    for (const std::string& file : {trace, kTraceFixture}) {
+    // The fresh trace, and the one kept from an earlier recording (copied into the test's
+    // folder, whose name the program takes on every system).
+    const std::string kept = WriteLines(folder, "kept.jsonl", FileLines(kTraceFixture)).string();
+    for (const std::string& file : {trace, kept}) {
         SCOPED_TRACE(file);
         auto replay = RunCli(folder, {"replay", file});
         EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
@@ -588,7 +588,7 @@ TEST_F(CliTest, OnlyATraceOfOneCommandLineOperationReplays) {
         {{"replay", window.string()}, "is not of a tracer-cli operation"},
         {{"replay", (folder.path() / "missing.jsonl").string()}, "cannot be read"},
         {{"replay", garbled.string()}, "line 2 is not a driver call"},
-        {{"--simulate", "healthy", "replay", kTraceFixture}, "replay takes its operation"},
+        {{"--simulate", "healthy", "replay", garbled.string()}, "replay takes its operation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
