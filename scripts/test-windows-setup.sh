@@ -118,7 +118,7 @@ check "its simulated test passes" simulated_test_passes "$folder"
 mkdir -p "$settings"
 printf '[Interface]\r\nPacing=sometimes\r\n' >"$settings/Interface.ini"
 cp "$settings/Interface.ini" "$work/Interface.ini.changed"
-cp "$data/ServiceRecord.csv" "$work/ServiceRecord.before" 2>/dev/null || true
+cp "$data/ServiceRecord-simulated.csv" "$work/ServiceRecord.before" 2>/dev/null || true
 
 check "the new version installs silently over it" run "$work/setup.out" "$setup" /S
 check "into the older version's folder" installed "$folder" "$menu"
@@ -126,14 +126,14 @@ check "the \"Apps\" entry has the version, the publisher and the size" test \
   "$(registry_value HKCU DisplayVersion)|$(registry_value HKCU Publisher)|$(registry_value HKCU EstimatedSize | grep -c '^0x')" \
   = "$version|Halvorn|1"
 check "the changed Interface.ini is kept" same_file "$settings/Interface.ini" "$work/Interface.ini.changed"
-check "the service record is kept" same_file "$data/ServiceRecord.csv" "$work/ServiceRecord.before"
+check "the service record is kept" same_file "$data/ServiceRecord-simulated.csv" "$work/ServiceRecord.before"
 
 check "tracer-cli.exe --paths says installed" run "$work/paths.out" "$folder/tracer-cli.exe" --paths
 check "  and names the user's folders" contains "$work/paths.out" \
   'ErrLog.txt: written to C:\users\'
 cat "$work/paths.out"
 check "the installed simulated test passes" simulated_test_passes "$folder"
-check "  its record goes to %LOCALAPPDATA%\\tracer-utility" test -s "$data/ServiceRecord.csv"
+check "  its record goes to %LOCALAPPDATA%\\tracer-utility" test -s "$data/ServiceRecord-simulated.csv"
 check "  nothing is written beside the programs" holds_exactly "$folder" "${installed_files[@]}"
 
 # The installed window starts and reads its settings from %APPDATA%: the invalid line of the
@@ -157,7 +157,7 @@ check "the uninstaller runs silently" run "$work/uninstall.out" "$folder/Uninsta
 check "the programs and the shortcuts are gone" removed "$folder" "$menu"
 check "the \"Apps\" entry is gone" test -z "$(registry_value HKCU DisplayName)"
 check "the settings, the log and the record are kept" test -f "$settings/Interface.ini" -a \
-  -f "$data/ErrLog.txt" -a -f "$data/ServiceRecord.csv"
+  -f "$data/ErrLog.txt" -a -f "$data/ServiceRecord-simulated.csv"
 
 echo "== The zip's copy"
 portable="$(unix_path 'C:\Portable')"
@@ -167,7 +167,7 @@ portable="$portable/$(basename "$zip" .zip)"
 check "its --paths says portable" run "$work/paths.out" "$portable/tracer-cli.exe" --paths
 check "  keeping every file in its folder" contains "$work/paths.out" "(portable: every file in this folder)"
 check "its simulated test passes" simulated_test_passes "$portable"
-check "  with its record beside itself" test -s "$portable/ServiceRecord.csv"
+check "  with its record beside itself" test -s "$portable/ServiceRecord-simulated.csv"
 
 echo "== For all users, into Program Files"
 fresh_prefix all-users
@@ -178,7 +178,7 @@ data="$(named_folder LOCALAPPDATA)/tracer-utility"
 check "its files and the shortcuts of all users are there" installed "$folder" "$menu"
 check "the \"Apps\" entry is the machine's" test "$(registry_value HKLM DisplayVersion)" = "$version"
 check "the installed simulated test passes" simulated_test_passes "$folder"
-check "  its record goes to the user's %LOCALAPPDATA%\\tracer-utility" test -s "$data/ServiceRecord.csv"
+check "  its record goes to the user's %LOCALAPPDATA%\\tracer-utility" test -s "$data/ServiceRecord-simulated.csv"
 check "  nothing is written beside the programs" holds_exactly "$folder" "${installed_files[@]}"
 check "the uninstaller runs silently" run "$work/uninstall.out" "$folder/Uninstall.exe" /S
 "$wineserver" --wait 2>/dev/null || true
