@@ -1,10 +1,12 @@
 #include "cli/CliTrace.h"
 
 #include "base/ErrorLog.h"
+#include "base/VirtualClock.h"
 #include "link/TraceWriter.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,6 +130,23 @@ double TracedLocalTime::now() {
 }
 
 double ReplayedLocalTime::now() {
-    if (next_ < dates_.size()) return dates_[next_++];
-    return afterwards_.now();
+    constexpr double kSecondsADay = 86400.0;
+    constexpr std::int64_t kSameMomentMicros = 500000;
+    const std::int64_t at = clock_.nowMicros();
+    if (dates_.empty()) return startDate_ + static_cast<double>(at) / 1e6 / kSecondsADay;
+    const auto distance = [at](const TraceLocalDate& read) {
+        return read.micros > at ? read.micros - at : at - read.micros;
+    };
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < dates_.size(); ++i) {
+        const std::int64_t d = distance(dates_[i]);
+        const std::int64_t bestDistance = distance(dates_[best]);
+        if (d < bestDistance || (d == bestDistance && best < next_ && i >= next_)) best = i;
+    }
+    next_ = std::max(next_, best + 1);
+    const TraceLocalDate& read = dates_[best];
+    // A read at the recorded moment (a real-time recording's clock runs a little ahead of the
+    // replay's) gets the very date recorded, which the frames may carry.
+    if (distance(read) <= kSameMomentMicros) return read.date;
+    return read.date + static_cast<double>(at - read.micros) / 1e6 / kSecondsADay;
 }

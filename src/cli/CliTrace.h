@@ -2,6 +2,7 @@
 
 #include "base/LocalTime.h"
 #include "cli/CliRequest.h"
+#include "link/TraceEntry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class TraceWriter;
+class VirtualClock;
 
 // The first line of a wire trace written by the command line: what a replay needs to run the
 // same operation the same way (the operation, the pacing, the answers to questions, the
@@ -46,16 +48,20 @@ private:
     TraceWriter& writer_;
 };
 
-// The local time of a replay: the dates the recorded run read, in their order; once they are
-// used up, `startDate` moved on with the clock.
+// The local time of a replay: the date the recorded run read nearest in time (among reads
+// equally near, the first not given yet): as it was when read at that moment, else moved on by
+// the time between them. Reads are
+// matched by time, not counted, so that a read the recording made and the replay does not (an
+// error-log entry of the recording's system) shifts nothing.
 class ReplayedLocalTime : public LocalTime {
 public:
-    ReplayedLocalTime(std::vector<double> dates, Clock& clock, double startDate)
-        : dates_(std::move(dates)), afterwards_(clock, startDate) {}
+    ReplayedLocalTime(std::vector<TraceLocalDate> dates, VirtualClock& clock, double startDate)
+        : dates_(std::move(dates)), clock_(clock), startDate_(startDate) {}
     double now() override;
 
 private:
-    std::vector<double> dates_;
-    std::size_t next_ = 0;
-    ClockLocalTime afterwards_;
+    std::vector<TraceLocalDate> dates_;
+    std::size_t next_ = 0;  // the first read not given yet
+    VirtualClock& clock_;
+    double startDate_;
 };

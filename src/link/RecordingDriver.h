@@ -46,6 +46,10 @@ public:
     FT_STATUS FT_SetVIDPID(std::uint32_t vendorId, std::uint32_t productId) override;
     OpenRefusal LastOpenRefusal() const override { return inner_.LastOpenRefusal(); }
 
+protected:
+    // The time an entry made now would carry.
+    std::int64_t nowMicros() const { return nowMicros_(); }
+
 private:
     int handleNumber(FT_HANDLE handle);
     // The entry of a call: its name, its handle when it takes one, and its arguments.

@@ -4,7 +4,6 @@
 #include "link/TraceWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,16 +39,9 @@ std::optional<ReplayTrace> ReadReplayTrace(const std::string& path, std::string&
             trace.truncated = true;
             break;
         }
-        const std::string localDate = std::string("{\"") + kLocalTimeKey + "\":";
-        if (line.compare(0, localDate.size(), localDate) == 0) {
-            double date = 0.0;
-            const char* first = line.c_str() + localDate.size();
-            const std::from_chars_result read = std::from_chars(first, line.c_str() + line.size(), date);
-            if (read.ec != std::errc() || *read.ptr != '}') {
-                error = "line " + std::to_string(number) + " is not a local date";
-                return std::nullopt;
-            }
-            trace.localDates.push_back(date);
+        TraceLocalDate read;
+        if (ParseLocalDateLine(line, read)) {
+            trace.localDates.push_back(read);
             continue;
         }
         TraceEntry entry;

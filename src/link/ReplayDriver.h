@@ -19,7 +19,7 @@ struct ReplayTrace {
         TraceEntry entry;
     };
     std::vector<Call> calls;
-    std::vector<double> localDates;  // the local dates the program read, in order
+    std::vector<TraceLocalDate> localDates;  // the local dates the program read, in order
     bool truncated = false;  // the trace ends at its size limit, not with the run
 };
 
@@ -70,7 +70,7 @@ public:
     bool truncated() const { return trace_.truncated; }
     std::size_t callsAnswered() const { return next_; }
     std::size_t callsInTrace() const { return trace_.calls.size(); }
-    const std::vector<double>& localDates() const { return trace_.localDates; }
+    const std::vector<TraceLocalDate>& localDates() const { return trace_.localDates; }
     // The line of the trace's next call, 0 past the last.
     std::size_t nextLine() const {
         return next_ < trace_.calls.size() ? trace_.calls[next_].lineNumber : 0;
@@ -116,5 +116,5 @@ public:
     std::size_t callsInTrace() const { return answers.callsInTrace(); }
     std::size_t nextLine() const { return answers.nextLine(); }
     // The local dates the recorded run read, in order.
-    const std::vector<double>& localDates() const { return answers.localDates(); }
+    const std::vector<TraceLocalDate>& localDates() const { return answers.localDates(); }
 };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -176,4 +177,34 @@ bool ParseTraceLine(const std::string& line, TraceEntry& entry, std::string& err
         error = e.what();
         return false;
     }
+}
+
+namespace {
+const char* const kLocalDatePrefix = "{\"local_date\":";
+const char* const kLocalDateTime = ",\"t\":";
+}  // namespace
+
+std::string LocalDateLine(const TraceLocalDate& read) {
+    // The shortest text that reads back as the same number, whatever the locale.
+    char number[64];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof number, read.date);
+    return kLocalDatePrefix + std::string(number, end.ptr) + kLocalDateTime +
+           SecondsText(read.micros) + "}";
+}
+
+bool ParseLocalDateLine(const std::string& line, TraceLocalDate& read) {
+    const std::string prefix = kLocalDatePrefix;
+    if (line.compare(0, prefix.size(), prefix) != 0) return false;
+    const char* last = line.c_str() + line.size();
+    const std::from_chars_result date = std::from_chars(line.c_str() + prefix.size(), last, read.date);
+    if (date.ec != std::errc()) return false;
+    const std::string time = kLocalDateTime;
+    if (line.compare(static_cast<std::size_t>(date.ptr - line.c_str()), time.size(), time) != 0) {
+        return false;
+    }
+    double seconds = 0.0;
+    const std::from_chars_result at = std::from_chars(date.ptr + time.size(), last, seconds);
+    if (at.ec != std::errc() || at.ptr + 1 != last || *at.ptr != '}') return false;
+    read.micros = static_cast<std::int64_t>(seconds * 1e6 + (seconds < 0 ? -0.5 : 0.5));
+    return true;
 }

@@ -41,8 +41,15 @@ std::string TraceLine(const TraceEntry& entry, bool answer = true);
 // Reads a line that TraceLine wrote; false when it is not one (`error` says why).
 bool ParseTraceLine(const std::string& line, TraceEntry& entry, std::string& error);
 
-// The key of a trace line that holds a local date the program read, not a call.
-inline constexpr const char* kLocalTimeKey = "local_date";
+// A local date the program read (an OLE date), and when (as TraceEntry::micros): a line of its
+// own between the calls, {"local_date":46371.8346,"t":1.220003}.
+struct TraceLocalDate {
+    double date = 0.0;
+    std::int64_t micros = 0;
+};
+std::string LocalDateLine(const TraceLocalDate& read);
+// Reads a line that LocalDateLine wrote; false when it is not one.
+bool ParseLocalDateLine(const std::string& line, TraceLocalDate& read);
 
 // Hexadecimal digits of `bytes`, upper case, two a byte.
 std::string HexBytes(const std::uint8_t* bytes, std::size_t length);

@@ -1,7 +1,6 @@
 #include "link/TraceWriter.h"
 
 #include <chrono>
-#include <charconv>
 #include <filesystem>
 #include <utility>
 
@@ -35,12 +34,7 @@ TraceWriter::TraceWriter(std::unique_ptr<FtdiDriver> traced, const std::string& 
 
 void TraceWriter::writeHeader(const std::string& jsonObject) { writeLine(jsonObject); }
 
-void TraceWriter::writeLocalTime(double date) {
-    // The shortest text that reads back as the same number, whatever the locale.
-    char number[64];
-    const std::to_chars_result end = std::to_chars(number, number + sizeof number, date);
-    writeLine(std::string("{\"") + kLocalTimeKey + "\":" + std::string(number, end.ptr) + "}");
-}
+void TraceWriter::writeLocalTime(double date) { writeLine(LocalDateLine({date, nowMicros()})); }
 
 void TraceWriter::writeLine(const std::string& line) {
     if (!open_ || truncated_) return;

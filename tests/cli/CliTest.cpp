@@ -1,4 +1,6 @@
+#include "base/VirtualClock.h"
 #include "cli/CliMain.h"
+#include "cli/CliTrace.h"
 #include "support/HexFiles.h"
 #include "support/Occurrences.h"
 #include "support/TempFolder.h"
@@ -602,6 +604,23 @@ TEST_F(CliTest, OnlyATraceOfOneCommandLineOperationReplays) {
         EXPECT_EQ(run.status, 2) << run.out << run.err;
         EXPECT_TRUE(Contains(run.err, c.says)) << run.err;
     }
+}
+
+// A replay gives each read of the local time the date recorded nearest in time, so that a read
+// only the recording's system made (an error-log entry, say) takes nothing from the others.
+TEST(ReplayedLocalTime, GivesTheDateReadAtTheSameMoment) {
+    VirtualClock clock;
+    ReplayedLocalTime time({{100.0, 0}, {100.5, 0}, {101.0, 1000000}, {102.0, 5000000}}, clock, 90.0);
+    EXPECT_EQ(time.now(), 100.0);
+    clock.advance(1.0);
+    EXPECT_EQ(time.now(), 101.0);  // the second read at 0 s was the recording's alone
+    clock.advance(0.2);
+    EXPECT_EQ(time.now(), 101.0);  // near enough to the read at 1 s
+    clock.advance(1.3);
+    // Between the reads: the nearest one moved on with the clock.
+    EXPECT_DOUBLE_EQ(time.now(), 101.0 + 1.5 / 86400.0);
+    clock.advance(2.5);
+    EXPECT_EQ(time.now(), 102.0);
 }
 
 TEST_F(CliTest, ATraceThatCannotBeWrittenIsAUsageError) {
