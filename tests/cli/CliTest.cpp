@@ -506,15 +506,9 @@ TEST_F(CliTest, TheTraceHoldsEveryCallAndItsReplayFollowsItToTheEnd) {
     EXPECT_TRUE(Contains(lines.back(), "\"call\":\"FT_Read\"")) << lines.back();
 
     // The fresh trace, and the one kept from an earlier recording (copied into the test's
-    // folder, whose name the program takes on every system). The kept one was recorded on Linux;
-    // the Windows build's replay of it departs at the programming frame, whose start time it
-    // works out otherwise there, so it is replayed where it was recorded. A trace recorded on
-    // Windows replays there (the fresh one).
-    std::vector<std::string> traces{trace};
-#ifndef _WIN32
-    traces.push_back(WriteLines(folder, "kept.jsonl", FileLines(kTraceFixture)).string());
-#endif
-    for (const std::string& file : traces) {
+    // folder, whose name the program takes on every system).
+    const std::string kept = WriteLines(folder, "kept.jsonl", FileLines(kTraceFixture)).string();
+    for (const std::string& file : {trace, kept}) {
         SCOPED_TRACE(file);
         auto replay = RunCli(folder, {"replay", file});
         EXPECT_EQ(replay.status, 0) << replay.out << replay.err;
