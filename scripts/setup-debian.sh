@@ -12,6 +12,7 @@ packages=(
   pkg-config libdbus-1-dev dbus-daemon
   binutils srecord
   xvfb xauth
+  chromium  # the report test renders its page headless
 )
 if (($#)); then packages=("$@"); fi
 
