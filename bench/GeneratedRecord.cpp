@@ -54,8 +54,8 @@ std::string Time(int day, double secondOfDay) {
     while (day >= monthDays[month]) day -= monthDays[month++];
     const int s = static_cast<int>(secondOfDay);
     char text[64];
-    std::snprintf(text, sizeof text, "2026-%02d-%02dT%02d:%02d:%02dZ", month + 1, day + 1,
-                  s / 3600, s / 60 % 60, s % 60);
+    std::snprintf(text, sizeof text, "2026-%02d-%02dT%02d:%02d:%02dZ", month + 1, day + 1, s / 3600,
+                  s / 60 % 60, s % 60);
     return text;
 }
 
@@ -66,15 +66,27 @@ bool WriteGeneratedRecord(const std::filesystem::path& file, std::size_t rows, i
     std::filesystem::remove(file);
     const ServiceRecord record(file);
     std::mt19937 random(27);
-    const char* const stations[] = {"LINE-1", "LINE-2", "LINE-3", "LINE-4", "SERVICE-1",
-                                    "SERVICE-2"};
+    const char* const stations[] = {"LINE-1", "LINE-2",    "LINE-3",
+                                    "LINE-4", "SERVICE-1", "SERVICE-2"};
     const int lastDay = 180;  // 2026-06-30 as the day of the year counted from 0
     std::ofstream out;
     std::uniform_real_distribution<double> unit(0, 1);
+    // Each day's share of the rows: a weekday about the same as another, a weekend day little.
+    std::vector<double> dayEnds;
+    double total = 0;
+    for (int d = 0; d < days; ++d) {
+        const int weekday = (lastDay - days + 1 + d + 3) % 7;  // 2026-01-01 was a Thursday
+        total += weekday >= 5 ? 0.15 : 0.8 + 0.4 * unit(random);
+        dayEnds.push_back(total);
+    }
+    std::size_t dayIndex = 0;
     std::normal_distribution<double> battery(72, 18);
     for (std::size_t i = 0; i < rows; ++i) {
-        const int day = lastDay - days + 1 + static_cast<int>(i * days / rows);
-        const double within = static_cast<double>(i * days % rows) / static_cast<double>(rows);
+        const double at = (static_cast<double>(i) + 0.5) / static_cast<double>(rows) * total;
+        while (dayIndex + 1 < dayEnds.size() && at >= dayEnds[dayIndex]) ++dayIndex;
+        const double dayStart = dayIndex ? dayEnds[dayIndex - 1] : 0;
+        const int day = lastDay - days + 1 + static_cast<int>(dayIndex);
+        const double within = (at - dayStart) / (dayEnds[dayIndex] - dayStart);
         const int station = static_cast<int>(unit(random) * 6);
         ServiceEntry e;
         e.time = Time(day, 6 * 3600 + within * 12 * 3600);
@@ -83,16 +95,16 @@ bool WriteGeneratedRecord(const std::filesystem::path& file, std::size_t rows, i
         e.serialNumber = "VT3" + std::to_string(10000 + static_cast<int>(unit(random) * 4000));
         e.tracerType = "VT3";
         e.firmwareBefore = Pick(random, {{"P", 50}, {"R", 30}, {"S", 15}, {"N", 5}});
-        e.operation = Pick(random, station < 4 ? std::vector<Weighted>{{"Test", 60}, {"Upgrade", 25},
-                                                                       {"Identify", 15}}
-                                               : std::vector<Weighted>{{"Identify", 45},
-                                                                       {"Test", 30},
-                                                                       {"Upgrade", 15},
-                                                                       {"Restore Comm", 10}});
+        e.operation =
+            Pick(random,
+                 station < 4
+                     ? std::vector<Weighted>{{"Test", 60}, {"Upgrade", 25}, {"Identify", 15}}
+                     : std::vector<Weighted>{
+                           {"Identify", 45}, {"Test", 30}, {"Upgrade", 15}, {"Restore Comm", 10}});
         const double roll = unit(random);
         if (e.operation == std::string("Test")) {
             e.result = roll < 0.86 ? "PASS" : roll < 0.97 ? "FAIL" : "aborted";
-            e.reason = e.result == "PASS" ? "passed: Test Passed."
+            e.reason = e.result == "PASS"   ? "passed: Test Passed."
                        : e.result == "FAIL" ? Pick(random, kTestFailures)
                                             : Pick(random, kAborts);
             e.readings = std::to_string(100 + static_cast<int>(unit(random) * 500));
@@ -100,7 +112,7 @@ bool WriteGeneratedRecord(const std::filesystem::path& file, std::size_t rows, i
         } else if (e.operation == std::string("Upgrade")) {
             e.result = roll < 0.88 ? "PASS" : roll < 0.95 ? "FAIL" : "aborted";
             e.firmwareAfter = e.result == "aborted" ? e.firmwareBefore : "S";
-            e.reason = e.result == "PASS" ? "passed: Test Passed."
+            e.reason = e.result == "PASS"   ? "passed: Test Passed."
                        : e.result == "FAIL" ? Pick(random, kUpgradeFailures)
                                             : Pick(random, kAborts);
             e.hexFile = "VT3_S.hex";
@@ -111,13 +123,12 @@ bool WriteGeneratedRecord(const std::filesystem::path& file, std::size_t rows, i
         } else {
             e.result = roll < 0.96 ? "SUCCESS" : roll < 0.99 ? "FAIL" : "aborted";
             e.reason = e.result == "SUCCESS" ? "succeeded: Tracer Identified."
-                       : e.result == "FAIL" ? "failed: No Response from Tracer."
-                                            : "aborted: No Caldrix USB Devices Found!";
+                       : e.result == "FAIL"  ? "failed: No Response from Tracer."
+                                             : "aborted: No Caldrix USB Devices Found!";
             e.durationSeconds = "3.5";
         }
-        e.batteryRemaining = std::to_string(std::max(1, std::min(100, static_cast<int>(
-                                                                         battery(random))))) +
-                             ".0";
+        e.batteryRemaining =
+            std::to_string(std::max(1, std::min(100, static_cast<int>(battery(random))))) + ".0";
         if (i == 0) {
             // The first row through the record itself: the byte order mark and the header.
             if (!record.append(e, error)) return false;

@@ -42,19 +42,21 @@ bool Measure(const std::filesystem::path& folder, std::size_t rows, int days) {
     const auto bytes = std::filesystem::file_size(record);
     LocalRecordSource source(record, nullptr);
     const auto start = std::chrono::steady_clock::now();
-    const ReportRun run = MakeHtmlReport(source, "", folder / "report.html", "2026-07-01T08:00:00Z");
+    const ReportRun run =
+        MakeHtmlReport(source, "", folder / "report.html", "2026-07-01T08:00:00Z");
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.ok) {
         std::fprintf(stderr, "bench_report: %s\n", run.error.c_str());
         return false;
     }
-    std::printf("%7zu rows (%5.1f MB record, %3zu days): report in %.3f s (%.0f rows/s), page "
-                "%.0f KB, peak resident memory %ld KiB%s\n",
-                run.figures.rows, static_cast<double>(bytes) / 1e6, run.figures.days.size(),
-                seconds, static_cast<double>(run.figures.rows) / seconds,
-                static_cast<double>(std::filesystem::file_size(folder / "report.html")) / 1e3,
-                PeakKiB(), seconds < 2.0 ? "" : "  (goal: under 2 s)");
+    std::printf(
+        "%7zu rows (%5.1f MB record, %3zu days): report in %.3f s (%.0f rows/s), page "
+        "%.0f KB, peak resident memory %ld KiB%s\n",
+        run.figures.rows, static_cast<double>(bytes) / 1e6, run.figures.days.size(), seconds,
+        static_cast<double>(run.figures.rows) / seconds,
+        static_cast<double>(std::filesystem::file_size(folder / "report.html")) / 1e3, PeakKiB(),
+        seconds < 2.0 ? "" : "  (goal: under 2 s)");
     return true;
 }
 
@@ -79,9 +81,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder =
-        keep.empty() ? std::filesystem::temp_directory_path() /
-                           ("bench_report-" + std::to_string(getpid()))
-                     : keep;
+        keep.empty()
+            ? std::filesystem::temp_directory_path() / ("bench_report-" + std::to_string(getpid()))
+            : keep;
     std::filesystem::create_directories(folder);
     const bool ok = Measure(folder, rows / 10, days) && Measure(folder, rows, days);
     if (keep.empty()) std::filesystem::remove_all(folder);

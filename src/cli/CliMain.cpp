@@ -12,6 +12,7 @@
 #include "cli/CliTrace.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
+#include "cli/ReportCommand.h"
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
@@ -242,6 +243,7 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (request.history) return ShowHistory(request, files, panel, err, usageError);
+    if (request.reportHtml) return RunReport(request, files, panel, err, usageError);
     if (request.replay) return RunReplay(request, out, in, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();

@@ -57,6 +57,14 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
     history->add_flag("--simulated", r.simulatedRecord,
                       "Print the record of the runs on the simulated tracer instead");
+    std::string reportHtml;
+    auto* report = app.add_subcommand(
+        "report", "Write the service record's figures as an HTML page with charts");
+    report->add_option("--html", reportHtml, "The page to write")->required();
+    report->add_option("--since", r.reportSince,
+                       "Count the rows from this day on (YYYY-MM-DD, UTC)");
+    report->add_flag("--simulated", r.simulatedRecord,
+                     "Report on the record of the runs on the simulated tracer instead");
     auto* replay = app.add_subcommand(
         "replay", "Run the operation of a wire trace against its recorded answers, in virtual "
                   "time, and report the first call where the program departs from it");
@@ -84,6 +92,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         if (app.got_subcommand(command)) r.operation = operation;
     }
     r.history = app.got_subcommand(history);
+    if (app.got_subcommand(report)) r.reportHtml = reportHtml;
     if (app.got_subcommand(replay)) r.replay = replayTrace;
     if (traceOpt->count() > 0) r.trace = trace;
     // Given options override the settings file, also when they are empty.
@@ -100,9 +109,9 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         result.ok = true;
         return result;
     }
-    if (!r.operation && !r.history && !r.replay) {
+    if (!r.operation && !r.history && !r.reportHtml && !r.replay) {
         result.message = "No command given: use identify, restore, test, upgrade FILE, history "
-                         "[SERIAL] or replay TRACE.";
+                         "[SERIAL], report --html FILE or replay TRACE.";
         return result;
     }
     if (r.replay && (r.trace || r.scenario || r.port || r.description)) {

@@ -9,14 +9,16 @@
 
 // What the command line asked for, after parsing.
 struct CliRequest {
-    // identify, restore, test, upgrade FILE; none for history, replay or with listScenarios or
+    // identify, restore, test, upgrade FILE; none for history, report, replay or with listScenarios or
     // showPaths
     std::optional<Operation> operation;
     bool history = false;      // history [SERIAL]
     std::optional<std::string> replay;  // replay TRACE: the trace file
     std::string file;          // upgrade FILE
     std::string serialNumber;  // history SERIAL
-    bool simulatedRecord = false;  // history --simulated: the record of simulated runs
+    bool simulatedRecord = false;  // history/report --simulated: the record of simulated runs
+    std::optional<std::string> reportHtml;  // report --html FILE: the page to write
+    std::string reportSince;                // report --since DATE: the first day counted
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;

@@ -18,7 +18,7 @@ h2 { font-size: 1.15rem; margin: 2rem 0 .5rem; border-bottom: 1px solid #888; }
 .pair { display: flex; flex-wrap: wrap; gap: 1.5rem; align-items: flex-start; }
 figure { margin: 0; flex: 1 1 32rem; max-width: 760px; }
 figure svg { width: 100%; height: auto; display: block; }
-.figures { flex: 0 0 auto; max-width: 100%; max-height: 24rem; overflow: auto; }
+.figures { flex: 0 1 auto; max-width: 36rem; max-height: 24rem; overflow: auto; }
 table { border-collapse: collapse; font-size: .85rem; }
 caption { text-align: left; font-weight: 600; padding-bottom: .25rem; }
 th, td { border: 1px solid #999; padding: .15rem .5rem; }
@@ -35,7 +35,7 @@ svg .bar { stroke: #000; stroke-width: .5; }
   body { margin: 0; color: #000; }
   h2 { break-after: avoid; }
   section { break-inside: avoid; }
-  .figures { max-height: none; overflow: visible; }
+  .figures { max-width: none; max-height: none; overflow: visible; }
   .pair { display: block; }
   figure { max-width: 100%; margin-bottom: .5rem; }
   th, td { border-color: #000; }

@@ -17,8 +17,7 @@ public:
         : file_(std::move(file)), onDamaged_(std::move(onDamaged)) {}
 
     std::string description() const override;
-    bool read(const std::function<void(const ServiceEntry&)>& onEntry,
-              std::string& error) override;
+    bool read(const std::function<void(const ServiceEntry&)>& onEntry, std::string& error) override;
 
 private:
     std::filesystem::path file_;

@@ -125,8 +125,8 @@ void ReportAggregation::addTest(const std::string& day, std::int64_t time,
                                 const ServiceEntry& entry) {
     const std::string serial = Trimmed(entry.serialNumber);
     if (serial.empty()) return;
-    const bool closed = !openDays_.empty() && day < openDays_.begin()->first &&
-                        openDays_.size() >= kOpenDays;
+    const bool closed =
+        !openDays_.empty() && day < openDays_.begin()->first && openDays_.size() >= kOpenDays;
     if (closed || (figures_.days[day].firstTests > 0 && openDays_.count(day) == 0)) {
         ++figures_.lateTests;
         return;

@@ -40,7 +40,7 @@ struct ReportFigures {
 
     // Failed and aborted operations by their reason, most frequent first, at most ten.
     std::vector<std::pair<std::string, std::size_t>> topReasons;
-    std::size_t failures = 0;        // every failed or aborted operation
+    std::size_t failures = 0;         // every failed or aborted operation
     std::size_t distinctReasons = 0;  // reasons kept (at most ReportAggregation::kMaxKeys)
     std::size_t reasonsNotKept = 0;   // failures whose reason came after the limit was reached
 

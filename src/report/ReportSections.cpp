@@ -15,8 +15,7 @@ namespace {
 // The charts with a row per key show at most this many (the table shows every one).
 constexpr std::size_t kChartRows = 15;
 
-const char* const kResultNames[kRowResultCount] = {"SUCCESS", "PASS", "FAIL", "aborted",
-                                                   "other"};
+const char* const kResultNames[kRowResultCount] = {"SUCCESS", "PASS", "FAIL", "aborted", "other"};
 const int kResultStyles[kRowResultCount] = {kStyleGreen, kStyleBlue, kStyleRed, kStyleOrange,
                                             kStyleGrey};
 
@@ -58,8 +57,9 @@ ReportSection ResultsByDay(const ReportFigures& f) {
     }
     s.svg = VerticalBarsSvg(chart);
     s.table = table.html();
-    s.note = "Every row of the record is one operation (Identify, Restore Comm, Test, Upgrade) "
-             "on one tracer.";
+    s.note =
+        "Every row of the record is one operation (Identify, Restore Comm, Test, Upgrade) "
+        "on one tracer.";
     return s;
 }
 
@@ -80,9 +80,9 @@ ReportSection FirstPassYield(const ReportFigures& f) {
         chart.labels.push_back(day);
         chart.values.push_back(
             {100.0 * static_cast<double>(d.firstPassed) / static_cast<double>(d.firstTests)});
-        table.rows.push_back({day, Count(d.firstTests), Count(d.firstPassed),
-                              Percent(static_cast<double>(d.firstPassed),
-                                      static_cast<double>(d.firstTests))});
+        table.rows.push_back(
+            {day, Count(d.firstTests), Count(d.firstPassed),
+             Percent(static_cast<double>(d.firstPassed), static_cast<double>(d.firstTests))});
     }
     s.note = "A tracer counts once a day: its first test of the day (UTC) passed or not.";
     if (f.lateTests > 0) {
@@ -106,15 +106,14 @@ ReportSection FailureReasons(const ReportFigures& f) {
     chart.title = "The ten commonest reasons of failed and aborted operations";
     chart.series = {"Operations"};
     chart.styles = {kStyleRed};
-    HtmlTable table{"The ten commonest failure reasons",
-                    {"Reason", "Operations", "Share of failures"},
-                    {}};
+    HtmlTable table{
+        "The ten commonest failure reasons", {"Reason", "Operations", "Share of failures"}, {}};
     for (const auto& [reason, n] : f.topReasons) {
         const std::string label = reason.empty() ? "(no reason given)" : reason;
         chart.labels.push_back(label);
         chart.values.push_back({static_cast<double>(n)});
-        table.rows.push_back({label, Count(n), Percent(static_cast<double>(n),
-                                                       static_cast<double>(f.failures))});
+        table.rows.push_back(
+            {label, Count(n), Percent(static_cast<double>(n), static_cast<double>(f.failures))});
     }
     s.note = Count(f.failures) + " operations failed or were aborted, for " +
              Count(f.distinctReasons) + " different reasons.";
@@ -156,8 +155,9 @@ ReportSection Revisions(const ReportFigures& f) {
         chart.labels.push_back(revision);
         chart.values.push_back({static_cast<double>(n.first), static_cast<double>(n.second)});
     }
-    s.note = "Every Upgrade row: the revision the tracer ran before it and the one it told after "
-             "it (the one it still runs when the load did not complete).";
+    s.note =
+        "Every Upgrade row: the revision the tracer ran before it and the one it told after "
+        "it (the one it still runs when the load did not complete).";
     if (f.revisions.size() > kChartRows) {
         s.note += " The chart shows the " + Count(kChartRows) +
                   " most frequent revisions; the table shows all.";
@@ -181,15 +181,17 @@ ReportSection Battery(const ReportFigures& f) {
     HtmlTable table{"Battery remaining at test", {"Battery remaining", "Tests"}, {}};
     std::size_t tests = 0;
     for (std::size_t b = 0; b < f.battery.size(); ++b) {
-        const std::string label = std::to_string(b * 10) + (b == 9 ? "\u2013100 %" : "\u2013" +
-                                  std::to_string(b * 10 + 10) + " %");
+        const std::string label =
+            std::to_string(b * 10) +
+            (b == 9 ? "\u2013100 %" : "\u2013" + std::to_string(b * 10 + 10) + " %");
         chart.labels.push_back(label);
         chart.values.push_back({static_cast<double>(f.battery[b])});
         table.rows.push_back({label, Count(f.battery[b])});
         tests += f.battery[b];
     }
-    s.note = "Tests by the battery remaining the tracer reported; each bin holds its lower bound, "
-             "the last also 100 %.";
+    s.note =
+        "Tests by the battery remaining the tracer reported; each bin holds its lower bound, "
+        "the last also 100 %.";
     if (f.batteryUnreadable > 0) {
         s.note += " " + Count(f.batteryUnreadable) + " tests gave no battery figure.";
     }
@@ -229,9 +231,10 @@ ReportSection Durations(const ReportFigures& f) {
         chart.labels.push_back(station);
         chart.values.push_back({d.shortest, d.mean(), d.longest});
     }
-    s.note = "The record keeps no pacing column. Pacing is a station's setting (Pacing= of "
-             "Interface.ini, or --fast on the command line), so upgrades are grouped by station. "
-             "Every Upgrade row with a duration counts, whatever its result.";
+    s.note =
+        "The record keeps no pacing column. Pacing is a station's setting (Pacing= of "
+        "Interface.ini, or --fast on the command line), so upgrades are grouped by station. "
+        "Every Upgrade row with a duration counts, whatever its result.";
     if (f.upgradeDurations.size() > kChartRows) {
         s.note += " The chart shows the " + Count(kChartRows) +
                   " stations with the most upgrades; the table shows all.";

@@ -17,7 +17,7 @@ struct Style {
 
 // Okabe and Ito's palette, each entry with a pattern of its own.
 const Style kStyles[] = {
-    {"#009E73", ""},                                                    // green, plain
+    {"#009E73", ""},  // green, plain
     {"#56B4E9", "<path d='M-2,2 l4,-4 M0,8 l8,-8 M6,10 l4,-4' stroke='#000' stroke-width='1.3'/>"},
     {"#D55E00", "<path d='M0,0 l8,8 M8,0 l-8,8' stroke='#000' stroke-width='1.2'/>"},
     {"#E69F00", "<circle cx='4' cy='4' r='1.6' fill='#000'/>"},
@@ -29,8 +29,8 @@ constexpr int kStyleCount = sizeof kStyles / sizeof kStyles[0];
 constexpr double kWidth = 760;
 
 int StyleOf(const BarChart& chart, std::size_t series) {
-    const int style = series < chart.styles.size() ? chart.styles[series]
-                                                   : static_cast<int>(series);
+    const int style =
+        series < chart.styles.size() ? chart.styles[series] : static_cast<int>(series);
     return ((style % kStyleCount) + kStyleCount) % kStyleCount;
 }
 
@@ -69,9 +69,9 @@ double AxisEnd(const BarChart& chart, bool stacked) {
 
 // The start of the chart: the element with its accessible name, the series' patterns, the legend.
 void Begin(std::ostringstream& svg, const BarChart& chart, double height, double& legendBottom) {
-    svg << "<svg role='img' viewBox='0 0 " << Num(kWidth) << ' '
-        << Num(height) << "' width='" << Num(kWidth) << "' aria-label='" << HtmlEscape(chart.title)
-        << "'><title>" << HtmlEscape(chart.title) << "</title><defs>";
+    svg << "<svg role='img' viewBox='0 0 " << Num(kWidth) << ' ' << Num(height) << "' width='"
+        << Num(kWidth) << "' aria-label='" << HtmlEscape(chart.title) << "'><title>"
+        << HtmlEscape(chart.title) << "</title><defs>";
     for (std::size_t s = 0; s < chart.series.size(); ++s) {
         const int style = StyleOf(chart, s);
         svg << "<pattern id='" << HtmlEscape(chart.id) << "-s" << style
@@ -124,9 +124,9 @@ std::string VerticalBarsSvg(const BarChart& chart) {
                                                                         : 2;
     for (int i = 0; i <= 4; ++i) {
         const double v = end * i / 4;
-        svg << "<line x1='" << Num(left) << "' x2='" << Num(kWidth - right) << "' y1='"
-            << Num(y(v)) << "' y2='" << Num(y(v)) << "' class='grid'/><text x='" << Num(left - 6)
-            << "' y='" << Num(y(v) + 4) << "' text-anchor='end' class='axis'>"
+        svg << "<line x1='" << Num(left) << "' x2='" << Num(kWidth - right) << "' y1='" << Num(y(v))
+            << "' y2='" << Num(y(v)) << "' class='grid'/><text x='" << Num(left - 6) << "' y='"
+            << Num(y(v) + 4) << "' text-anchor='end' class='axis'>"
             << HtmlEscape(FormatFixed(v, axisDecimals) + chart.unit) << "</text>";
     }
 
@@ -161,16 +161,16 @@ std::string VerticalBarsSvg(const BarChart& chart) {
                 << HtmlEscape(Shortened(chart.labels[c], 12)) << "</text>";
         }
     }
-    svg << "<line x1='" << Num(left) << "' x2='" << Num(kWidth - right) << "' y1='"
-        << Num(y(0)) << "' y2='" << Num(y(0)) << "' class='baseline'/></svg>";
+    svg << "<line x1='" << Num(left) << "' x2='" << Num(kWidth - right) << "' y1='" << Num(y(0))
+        << "' y2='" << Num(y(0)) << "' class='baseline'/></svg>";
     return svg.str();
 }
 
 std::string HorizontalBarsSvg(const BarChart& chart) {
     const double left = 8, right = 110, labelHeight = 16, barHeight = 14, gap = 10;
     const double rowHeight =
-        labelHeight + barHeight * static_cast<double>(std::max<std::size_t>(1, chart.series.size())) +
-        gap;
+        labelHeight +
+        barHeight * static_cast<double>(std::max<std::size_t>(1, chart.series.size())) + gap;
     double legend = 0;
     std::ostringstream body;
     // The legend's height is known only once it is drawn: the rows are drawn after it.
@@ -190,9 +190,9 @@ std::string HorizontalBarsSvg(const BarChart& chart) {
             const double w = std::max(v > 0 ? 1.0 : 0.0, plotWidth * v / end);
             body << "<rect x='" << Num(left) << "' y='" << Num(y) << "' width='" << Num(w)
                  << "' height='" << Num(barHeight - 2) << "' fill='" << HtmlEscape(Fill(chart, s))
-                 << "' class='bar'><title>" << label << ", " << HtmlEscape(chart.series[s])
-                 << ": " << HtmlEscape(Figure(chart, v)) << "</title></rect><text x='"
-                 << Num(left + w + 5) << "' y='" << Num(y + barHeight - 4) << "' class='value'>"
+                 << "' class='bar'><title>" << label << ", " << HtmlEscape(chart.series[s]) << ": "
+                 << HtmlEscape(Figure(chart, v)) << "</title></rect><text x='" << Num(left + w + 5)
+                 << "' y='" << Num(y + barHeight - 4) << "' class='value'>"
                  << HtmlEscape(Figure(chart, v))
                  << (chart.series.size() > 1 ? " " + HtmlEscape(chart.series[s]) : std::string())
                  << "</text>";

@@ -8,15 +8,15 @@
 // still tells its series apart; bars carry their figures as text where there is room, and each
 // bar a tooltip with its figure. Every text is escaped (HtmlEscape).
 struct BarChart {
-    std::string id;     // unique in the page: the prefix of the chart's pattern ids
-    std::string title;  // the chart's accessible name (its <title> and aria-label)
-    std::vector<std::string> labels;             // the categories
-    std::vector<std::string> series;             // the series' names
-    std::vector<int> styles;                     // each series' style (palette entry); empty: 0, 1, ...
-    std::vector<std::vector<double>> values;     // [category][series]
-    double maxValue = 0;   // the value axis' end; 0: from the figures
-    int decimals = 0;      // decimals of the figures shown
-    std::string unit;      // after each figure shown ("%", " s")
+    std::string id;                   // unique in the page: the prefix of the chart's pattern ids
+    std::string title;                // the chart's accessible name (its <title> and aria-label)
+    std::vector<std::string> labels;  // the categories
+    std::vector<std::string> series;  // the series' names
+    std::vector<int> styles;          // each series' style (palette entry); empty: 0, 1, ...
+    std::vector<std::vector<double>> values;  // [category][series]
+    double maxValue = 0;                      // the value axis' end; 0: from the figures
+    int decimals = 0;                         // decimals of the figures shown
+    std::string unit;                         // after each figure shown ("%", " s")
 };
 
 // The palette's entries.

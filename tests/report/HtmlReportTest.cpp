@@ -14,7 +14,8 @@ namespace {
 
 std::string Page(const ReportAggregation& aggregation, const std::string& since = "") {
     std::ostringstream out;
-    WriteHtmlReport(out, aggregation.figures(), {"ServiceRecord.csv", since, "2026-06-20T08:00:00Z"});
+    WriteHtmlReport(out, aggregation.figures(),
+                    {"ServiceRecord.csv", since, "2026-06-20T08:00:00Z"});
     return out.str();
 }
 
@@ -33,10 +34,15 @@ TEST(HtmlTextTest, MakesRecordTextInert) {
         {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
         {"\"onload='x'&", "&quot;onload=&#39;x&#39;&amp;"},
         {"a\tb\nc", "a\tb\nc"},
-        {std::string("nul\0bel\x07", 8), "nul\xEF\xBF\xBD" "bel\xEF\xBF\xBD"},
+        {std::string("nul\0bel\x07", 8),
+         "nul\xEF\xBF\xBD"
+         "bel\xEF\xBF\xBD"},
         {"del\x7F", "del\xEF\xBF\xBD"},
         {"bad \xFF\xFE", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"25 \xC2\xB0" "C", "25 \xC2\xB0" "C"},
+        {"25 \xC2\xB0"
+         "C",
+         "25 \xC2\xB0"
+         "C"},
     };
     for (const auto& c : cases) EXPECT_EQ(HtmlEscape(c.text), c.html) << c.text;
 }
@@ -93,7 +99,8 @@ TEST(HtmlReportTest, EachChartHasItsFiguresInATable) {
     EXPECT_EQ(Occurrences(page, "role='img'"), 6);
     EXPECT_EQ(Occurrences(page, " aria-label='"), 6);
     EXPECT_EQ(Occurrences(page, "<table><caption>"), 6);
-    EXPECT_TRUE(Contains(page, "<th scope=\"row\">failed: No Data Logged by Tracer.</th><td>1</td>"));
+    EXPECT_TRUE(
+        Contains(page, "<th scope=\"row\">failed: No Data Logged by Tracer.</th><td>1</td>"));
     EXPECT_TRUE(Contains(page, "2 rows of ServiceRecord.csv from 2026-06-01 on"));
     EXPECT_TRUE(Contains(page, "Days are UTC calendar days"));
     EXPECT_TRUE(Contains(page, "@media print"));
@@ -129,9 +136,9 @@ TEST(HtmlReportTest, APartWithoutFiguresSaysSo) {
     aggregation.add(identify);
     const std::string page = Page(aggregation);
     EXPECT_EQ(Occurrences(page, "<svg "), 1);
-    for (const char* said : {"No tests of a tracer with a serial number.",
-                             "No operation failed or was aborted.", "No upgrades.",
-                             "No test gave a battery figure.", "No upgrades with a duration."}) {
+    for (const char* said :
+         {"No tests of a tracer with a serial number.", "No operation failed or was aborted.",
+          "No upgrades.", "No test gave a battery figure.", "No upgrades with a duration."}) {
         EXPECT_TRUE(Contains(page, said)) << said;
     }
 }

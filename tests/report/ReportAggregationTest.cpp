@@ -8,9 +8,8 @@
 
 namespace {
 
-ServiceEntry Row(const std::string& time, const std::string& operation,
-                 const std::string& serial, const std::string& result,
-                 const std::string& reason = std::string()) {
+ServiceEntry Row(const std::string& time, const std::string& operation, const std::string& serial,
+                 const std::string& result, const std::string& reason = std::string()) {
     ServiceEntry e;
     e.time = time;
     e.station = "LINE-1";
@@ -39,7 +38,7 @@ TEST(ReportAggregationTest, CountsOperationsPerUtcDayByResult) {
             Row("2026-06-14T09:00:00Z", "Identify", "A", "SUCCESS"),
             Row("2026-06-15T00:00:00Z", "Test", "A", "PASS"),
             Row("2026-06-15T23:59:59Z", "Test", "B", "FAIL"),
-            Row("2026-06-15T23:30:00-02:00", "Upgrade", "C", "aborted"),  // 06-16 01:30 UTC
+            Row("2026-06-15T23:30:00-02:00", "Upgrade", "C", "aborted"),   // 06-16 01:30 UTC
             Row("2026-06-16T01:00:00+02:00", "Identify", "D", "SUCCESS"),  // 06-15 23:00 UTC
             Row("2026-06-16T08:00:00Z", "Identify", "E", "RETRY"),
             Row("yesterday", "Identify", "F", "SUCCESS"),
@@ -59,13 +58,13 @@ TEST(ReportAggregationTest, CountsOperationsPerUtcDayByResult) {
 TEST(ReportAggregationTest, FirstPassYieldTakesEachTracersFirstTestOfTheDay) {
     const ReportFigures f = Sum({
         Row("2026-06-15T08:00:00Z", "Test", "A", "FAIL"),
-        Row("2026-06-15T09:00:00Z", "Test", "A", "PASS"),    // A's retest: not first
+        Row("2026-06-15T09:00:00Z", "Test", "A", "PASS"),  // A's retest: not first
         Row("2026-06-15T11:00:00Z", "Test", "B", "FAIL"),
-        Row("2026-06-15T10:00:00Z", "Test", "B", "PASS"),    // B's first test, written later
+        Row("2026-06-15T10:00:00Z", "Test", "B", "PASS"),  // B's first test, written later
         Row("2026-06-15T10:30:00Z", "Test", "C", "aborted"),
-        Row("2026-06-15T10:40:00Z", "Test", "", "FAIL"),     // no tracer answered
+        Row("2026-06-15T10:40:00Z", "Test", "", "FAIL"),  // no tracer answered
         Row("2026-06-15T10:50:00Z", "Upgrade", "D", "PASS"),
-        Row("2026-06-16T08:00:00Z", "Test", "A", "PASS"),    // a new day: A's first again
+        Row("2026-06-16T08:00:00Z", "Test", "A", "PASS"),  // a new day: A's first again
     });
     EXPECT_EQ(f.days.at("2026-06-15").firstTests, 3u);
     EXPECT_EQ(f.days.at("2026-06-15").firstPassed, 1u);
@@ -111,8 +110,8 @@ TEST(ReportAggregationTest, RanksTheTenCommonestFailureReasons) {
     EXPECT_EQ(f.topReasons[0], (std::pair<std::string, std::size_t>{"failed: reason 11", 12}));
     EXPECT_EQ(f.topReasons[6].first, "failed: reason 5");
     EXPECT_EQ(f.topReasons[7], (std::pair<std::string, std::size_t>{"failed: reason 4", 5}));
-    EXPECT_EQ(f.topReasons[8], (std::pair<std::string, std::size_t>{
-                                   "interrupted: Acquiring Data...", 5}));
+    EXPECT_EQ(f.topReasons[8],
+              (std::pair<std::string, std::size_t>{"interrupted: Acquiring Data...", 5}));
     EXPECT_EQ(f.topReasons[9].first, "failed: reason 3");
     EXPECT_EQ(f.failures, 78u + 5u + 1u);
     EXPECT_EQ(f.distinctReasons, 13u);
@@ -143,9 +142,9 @@ TEST(ReportAggregationTest, BinsTheBatteryRemainingAtTest) {
         const char* battery;
         int bin;  // -1: unreadable
     } cases[] = {
-        {"0.0", 0}, {"9.9", 0}, {"10.0", 1}, {"55,5", 5}, {" 87.5 ", 8}, {"99.9", 9},
-        {"100.0", 9}, {"", -1}, {"-0.1", -1}, {"100.1", -1}, {"n/a", -1}, {"12abc", -1},
-        {"nan", -1}, {"inf", -1},
+        {"0.0", 0},  {"9.9", 0},    {"10.0", 1}, {"55,5", 5},  {" 87.5 ", 8},
+        {"99.9", 9}, {"100.0", 9},  {"", -1},    {"-0.1", -1}, {"100.1", -1},
+        {"n/a", -1}, {"12abc", -1}, {"nan", -1}, {"inf", -1},
     };
     std::vector<ServiceEntry> rows;
     std::array<std::size_t, 10> bins{};
@@ -175,8 +174,8 @@ TEST(ReportAggregationTest, SumsUpgradeRevisionsAndDurationsByStation) {
         const char* after;
         const char* duration;
     } upgrades[] = {
-        {"LINE-1", "P", "S", "61.5"}, {"LINE-1", "P", "S", "58.5"}, {"LINE-1", "R", "S", "70.0"},
-        {"LINE-2", "P", "P", "120.0"}, {"LINE-2", "", "", ""}, {"", "R", "", "30.0"},
+        {"LINE-1", "P", "S", "61.5"},  {"LINE-1", "P", "S", "58.5"}, {"LINE-1", "R", "S", "70.0"},
+        {"LINE-2", "P", "P", "120.0"}, {"LINE-2", "", "", ""},       {"", "R", "", "30.0"},
     };
     std::vector<ServiceEntry> rows;
     for (const auto& u : upgrades) {
