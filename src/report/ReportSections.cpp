@@ -25,15 +25,36 @@ std::string Percent(double part, double whole) {
     return whole > 0 ? FormatFixed(100 * part / whole, 1) + " %" : "-";
 }
 
+using Draw = std::string (*)(const BarChart&);
+
+// The chart and its table, or when there is nothing to draw, what is said instead.
+void Finish(ReportSection& s, bool drawn, Draw draw, const BarChart& chart, const HtmlTable& table,
+            const char* nothing) {
+    if (!drawn) {
+        s.empty = nothing;
+        return;
+    }
+    s.svg = draw(chart);
+    s.table = table.html();
+}
+
+BarChart Chart(const ReportSection& s, const char* title, std::vector<std::string> series,
+               std::vector<int> styles) {
+    BarChart chart;
+    chart.id = s.id;
+    chart.title = title;
+    chart.series = std::move(series);
+    chart.styles = std::move(styles);
+    return chart;
+}
+
 ReportSection ResultsByDay(const ReportFigures& f) {
     ReportSection s{"results", "Operations per day by result", "", "", "", ""};
     std::size_t results = kRowResultCount - 1;
     for (const auto& [day, d] : f.days) {
         if (d.byResult[static_cast<std::size_t>(RowResult::Other)] > 0) results = kRowResultCount;
     }
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "Operations per day by result, stacked";
+    BarChart chart = Chart(s, "Operations per day by result, stacked", {}, {});
     HtmlTable table{"Operations per day by result", {"Day (UTC)"}, {}};
     for (std::size_t r = 0; r < results; ++r) {
         chart.series.emplace_back(kResultNames[r]);
@@ -65,10 +86,7 @@ ReportSection ResultsByDay(const ReportFigures& f) {
 
 ReportSection FirstPassYield(const ReportFigures& f) {
     ReportSection s{"yield", "First-pass yield per day", "", "", "", ""};
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "First-pass yield per day, per cent";
-    chart.series = {"First-pass yield"};
+    BarChart chart = Chart(s, "First-pass yield per day, per cent", {"First-pass yield"}, {});
     chart.maxValue = 100;
     chart.decimals = 0;
     chart.unit = "%";
@@ -90,22 +108,15 @@ ReportSection FirstPassYield(const ReportFigures& f) {
                   " tests came after their day had been closed (rows out of time order by more "
                   "than a day) and are left out.";
     }
-    if (chart.labels.empty()) {
-        s.empty = "No tests of a tracer with a serial number.";
-        return s;
-    }
-    s.svg = VerticalBarsSvg(chart);
-    s.table = table.html();
+    Finish(s, !chart.labels.empty(), VerticalBarsSvg, chart, table,
+           "No tests of a tracer with a serial number.");
     return s;
 }
 
 ReportSection FailureReasons(const ReportFigures& f) {
     ReportSection s{"reasons", "The ten commonest failure reasons", "", "", "", ""};
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "The ten commonest reasons of failed and aborted operations";
-    chart.series = {"Operations"};
-    chart.styles = {kStyleRed};
+    BarChart chart = Chart(s, "The ten commonest reasons of failed and aborted operations",
+                           {"Operations"}, {kStyleRed});
     HtmlTable table{
         "The ten commonest failure reasons", {"Reason", "Operations", "Share of failures"}, {}};
     for (const auto& [reason, n] : f.topReasons) {
@@ -121,12 +132,8 @@ ReportSection FailureReasons(const ReportFigures& f) {
         s.note += " " + Count(f.reasonsNotKept) + " of them had a reason beyond the first " +
                   Count(ReportAggregation::kMaxKeys) + " different ones and are not ranked.";
     }
-    if (chart.labels.empty()) {
-        s.empty = "No operation failed or was aborted.";
-        return s;
-    }
-    s.svg = HorizontalBarsSvg(chart);
-    s.table = table.html();
+    Finish(s, !chart.labels.empty(), HorizontalBarsSvg, chart, table,
+           "No operation failed or was aborted.");
     return s;
 }
 
@@ -146,11 +153,8 @@ ReportSection Revisions(const ReportFigures& f) {
     });
     if (revisions.size() > kChartRows) revisions.resize(kChartRows);
     std::sort(revisions.begin(), revisions.end());
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "Firmware revisions found before and after upgrades";
-    chart.series = {"before", "after"};
-    chart.styles = {kStyleOrange, kStyleSky};
+    BarChart chart = Chart(s, "Firmware revisions found before and after upgrades",
+                           {"before", "after"}, {kStyleOrange, kStyleSky});
     for (const auto& [revision, n] : revisions) {
         chart.labels.push_back(revision);
         chart.values.push_back({static_cast<double>(n.first), static_cast<double>(n.second)});
@@ -162,22 +166,14 @@ ReportSection Revisions(const ReportFigures& f) {
         s.note += " The chart shows the " + Count(kChartRows) +
                   " most frequent revisions; the table shows all.";
     }
-    if (chart.labels.empty()) {
-        s.empty = "No upgrades.";
-        return s;
-    }
-    s.svg = HorizontalBarsSvg(chart);
-    s.table = table.html();
+    Finish(s, !chart.labels.empty(), HorizontalBarsSvg, chart, table, "No upgrades.");
     return s;
 }
 
 ReportSection Battery(const ReportFigures& f) {
     ReportSection s{"battery", "Battery remaining at test", "", "", "", ""};
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "Battery remaining at test, tests per 10 % bin";
-    chart.series = {"Tests"};
-    chart.styles = {kStyleGreen};
+    BarChart chart =
+        Chart(s, "Battery remaining at test, tests per 10 % bin", {"Tests"}, {kStyleGreen});
     HtmlTable table{"Battery remaining at test", {"Battery remaining", "Tests"}, {}};
     std::size_t tests = 0;
     for (std::size_t b = 0; b < f.battery.size(); ++b) {
@@ -195,12 +191,7 @@ ReportSection Battery(const ReportFigures& f) {
     if (f.batteryUnreadable > 0) {
         s.note += " " + Count(f.batteryUnreadable) + " tests gave no battery figure.";
     }
-    if (tests == 0) {
-        s.empty = "No test gave a battery figure.";
-        return s;
-    }
-    s.svg = VerticalBarsSvg(chart);
-    s.table = table.html();
+    Finish(s, tests > 0, VerticalBarsSvg, chart, table, "No test gave a battery figure.");
     return s;
 }
 
@@ -220,11 +211,8 @@ ReportSection Durations(const ReportFigures& f) {
     if (stations.size() > kChartRows) stations.resize(kChartRows);
     std::sort(stations.begin(), stations.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    BarChart chart;
-    chart.id = s.id;
-    chart.title = "Upgrade durations by station: shortest, mean and longest, seconds";
-    chart.series = {"shortest", "mean", "longest"};
-    chart.styles = {kStyleSky, kStyleBlue, kStyleOrange};
+    BarChart chart = Chart(s, "Upgrade durations by station: shortest, mean and longest, seconds",
+                           {"shortest", "mean", "longest"}, {kStyleSky, kStyleBlue, kStyleOrange});
     chart.decimals = 1;
     chart.unit = " s";
     for (const auto& [station, d] : stations) {
@@ -239,12 +227,8 @@ ReportSection Durations(const ReportFigures& f) {
         s.note += " The chart shows the " + Count(kChartRows) +
                   " stations with the most upgrades; the table shows all.";
     }
-    if (chart.labels.empty()) {
-        s.empty = "No upgrades with a duration.";
-        return s;
-    }
-    s.svg = HorizontalBarsSvg(chart);
-    s.table = table.html();
+    Finish(s, !chart.labels.empty(), HorizontalBarsSvg, chart, table,
+           "No upgrades with a duration.");
     return s;
 }
 

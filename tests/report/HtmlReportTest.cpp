@@ -19,6 +19,16 @@ std::string Page(const ReportAggregation& aggregation, const std::string& since 
     return out.str();
 }
 
+ServiceEntry Entry(const std::string& time, const std::string& operation,
+                   const std::string& serial, const std::string& result) {
+    ServiceEntry e;
+    e.time = time;
+    e.operation = operation;
+    e.serialNumber = serial;
+    e.result = result;
+    return e;
+}
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -77,12 +87,8 @@ TEST(HtmlReportTest, EveryTextOfTheRecordIsEscaped) {
 // Every chart is an image with an accessible name, beside a table of its figures with a caption.
 TEST(HtmlReportTest, EachChartHasItsFiguresInATable) {
     ReportAggregation aggregation;
-    ServiceEntry test;
-    test.time = "2026-06-15T08:00:00Z";
+    ServiceEntry test = Entry("2026-06-15T08:00:00Z", "Test", "VT300123", "FAIL");
     test.station = "LINE-1";
-    test.operation = "Test";
-    test.serialNumber = "VT300123";
-    test.result = "FAIL";
     test.reason = "failed: No Data Logged by Tracer.";
     test.batteryRemaining = "87.5";
     aggregation.add(test);
@@ -113,11 +119,7 @@ TEST(HtmlReportTest, EachChartHasItsFiguresInATable) {
 
 TEST(HtmlReportTest, AnEmptyRecordMakesAPageThatSaysSo) {
     ReportAggregation aggregation("2026-06-15");
-    ServiceEntry old;
-    old.time = "2026-06-14T08:00:00Z";
-    old.operation = "Test";
-    old.result = "PASS";
-    aggregation.add(old);
+    aggregation.add(Entry("2026-06-14T08:00:00Z", "Test", "", "PASS"));
     const std::string page = Page(aggregation, "2026-06-15");
     EXPECT_TRUE(Contains(page, "The service record has no rows from 2026-06-15 on")) << page;
     EXPECT_TRUE(Contains(page, "1 earlier rows are left out."));
@@ -128,12 +130,7 @@ TEST(HtmlReportTest, AnEmptyRecordMakesAPageThatSaysSo) {
 // A part without figures says so instead of drawing an empty chart.
 TEST(HtmlReportTest, APartWithoutFiguresSaysSo) {
     ReportAggregation aggregation;
-    ServiceEntry identify;
-    identify.time = "2026-06-15T08:00:00Z";
-    identify.operation = "Identify";
-    identify.serialNumber = "VT300123";
-    identify.result = "SUCCESS";
-    aggregation.add(identify);
+    aggregation.add(Entry("2026-06-15T08:00:00Z", "Identify", "VT300123", "SUCCESS"));
     const std::string page = Page(aggregation);
     EXPECT_EQ(Occurrences(page, "<svg "), 1);
     for (const char* said :
