@@ -39,6 +39,13 @@ for program in build-windows/src/cli/tracer-cli.exe build-windows/src/win32/trac
   staged="$stage/$(basename "$program")"
   cp "$program" "$staged"
   "$strip_program" --strip-all "$staged"
+  # What a user's copy must keep and must not: the resources (version, icon, manifest) in, no
+  # debug section left.
+  sections="$("${strip_program%-strip}-objdump" -h "$staged")"
+  if grep -q '\.debug_' <<<"$sections" || ! grep -q '\.rsrc' <<<"$sections"; then
+    echo "$staged: debug sections left or resources missing" >&2
+    exit 1
+  fi
   echo "$(basename "$program"): $(stat -c %s "$program") bytes built, $(stat -c %s "$staged") packed"
   if [ -n "$sign" ]; then "$sign" "$staged"; fi
 done
