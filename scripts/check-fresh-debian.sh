@@ -112,7 +112,10 @@ echo "exit status $status"
 step "Files written"
 log="$root/home/$user/.local/share/tracer-utility/ErrLog.txt"
 if [ -f "$log" ]; then
-  echo "ErrLog.txt in the user's data folder: ${log#"$root"} ($(stat -c %s "$log") bytes, owner $(stat -c %U "$log"))"
+  # The owner's name as the installed system knows the number, not as this machine does.
+  owner="$(in_root getent passwd "$(stat -c %u "$log")" | cut -d: -f1)"
+  echo "ErrLog.txt in the user's data folder: ${log#"$root"} ($(stat -c %s "$log") bytes, owner ${owner:-uid $(stat -c %u "$log")})"
+  [ "$owner" = "$user" ] || { echo "FAILED: the log belongs to ${owner:-an unknown user}, not $user" >&2; exit 1; }
 else
   echo "FAILED: no ErrLog.txt in ${log#"$root"}" >&2
   exit 1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and packs them for Windows users, into dist/:
-#   tracer-utility-<version>-win64.zip        the portable copy: the programs, the sample
-#                                             Interface.ini and a short read-me, each text with
-#                                             Windows line ends; every file stays in its folder
+#   tracer-utility-<version>-win64.zip        the portable copy: the programs (without debug
+#                                             sections), the Windows sample Interface.ini and
+#                                             the read-me, each text with Windows line ends;
+#                                             every file stays in its folder
 #   tracer-utility-<version>-win64-setup.exe  the setup program (NSIS) that installs the same
 #                                             programs (see packaging/windows/tracer-utility.nsi)
 # Signing (optional): TRACER_SIGN_COMMAND is a command run with the path of each .exe as its last
@@ -30,13 +31,25 @@ if [ -n "${TRACER_SIGN_COMMAND:-}" ]; then
   chmod +x "$sign"
 fi
 
-# The programs: the command line, the operator window and the demo.
+# The programs: the command line, the operator window and the demo, without their debug
+# sections and symbols (the build keeps them for debugging; a user's copy needs none).
+strip_program="${TRACER_MINGW_TRIPLE:-x86_64-w64-mingw32}-strip"
 for program in build-windows/src/cli/tracer-cli.exe build-windows/src/win32/tracer-utility.exe \
                build-windows/src/win32/tracer-demo.exe; do
-  cp "$program" "$stage/"
-  if [ -n "$sign" ]; then "$sign" "$stage/$(basename "$program")"; fi
+  staged="$stage/$(basename "$program")"
+  cp "$program" "$staged"
+  "$strip_program" --strip-all "$staged"
+  # What a user's copy must keep and must not: the resources (version, icon, manifest) in, no
+  # debug section left.
+  sections="$("${strip_program%-strip}-objdump" -h "$staged")"
+  if grep -q '\.debug_' <<<"$sections" || ! grep -q '\.rsrc' <<<"$sections"; then
+    echo "$staged: debug sections left or resources missing" >&2
+    exit 1
+  fi
+  echo "$(basename "$program"): $(stat -c %s "$program") bytes built, $(stat -c %s "$staged") packed"
+  if [ -n "$sign" ]; then "$sign" "$staged"; fi
 done
-sed 's/\r*$/\r/' src/link/backends/Interface.ini.sample >"$stage/Interface.ini.sample"
+sed 's/\r*$/\r/' packaging/windows/Interface.ini.sample >"$stage/Interface.ini.sample"
 sed 's/\r*$/\r/' packaging/windows/README-Windows.txt >"$stage/README-Windows.txt"
 
 rm -f "dist/$name.zip"

@@ -10,9 +10,13 @@
 #include "cli/CliReplay.h"
 #include "cli/CliRun.h"
 #include "cli/CliTrace.h"
+#include "cli/ExitStatus.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
 #include "cli/ReportCommand.h"
+#include "cli/ScenarioList.h"
+#include "cli/TerminalText.h"
+#include "cli/UpgradeFileCheck.h"
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
@@ -34,12 +38,7 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
-int ListScenarios(std::ostream& out) {
-    for (const auto& s : Scenarios()) out << s.name << "  " << s.description << '\n';
-    return 0;
-}
+constexpr int kExitUsage = exit_status::kUsage;
 
 bool KnownScenario(const std::string& name) {
     for (const auto& s : Scenarios()) {
@@ -85,6 +84,15 @@ struct UsageError {
     }
 };
 
+// What history says when no row is shown.
+std::string NothingToShowText(const CliRequest& request, const std::string& where) {
+    std::string text = "No operation";
+    if (!request.serialNumber.empty()) {
+        text += " on the tracer " + TerminalText(request.serialNumber, true);
+    }
+    return text + " in the service record " + where + ".";
+}
+
 // history [SERIAL]: the rows of the service record, which lies beside the error log (with
 // --simulated, the record of the simulated runs beside it), printed as they are read. A damaged
 // row is named on the error output and passed over.
@@ -92,14 +100,19 @@ int ShowHistory(const CliRequest& request, const FileLocations& files, ConsolePa
                 std::ostream& err, const UsageError& usageError) {
     const ServiceRecord record = ServiceRecord::in(files.data, request.simulatedRecord);
     const std::string where = record.file().u8string();
+    std::size_t shown = 0;
     const ServiceHistoryRead read = ReadServiceHistory(
         record.file(), request.serialNumber,
-        [&panel](const ServiceEntry& entry) { PrintServiceEntry(panel, entry); },
+        [&panel, &shown](const ServiceEntry& entry) {
+            PrintServiceEntry(panel, entry);
+            ++shown;
+        },
         [&err, &where](std::size_t line, const std::string& fault) {
             err << "tracer-cli: " << where << ", line " << line << ": damaged row skipped ("
                 << fault << ")\n";
         });
     if (read.status != ServiceHistoryRead::Status::Read) return usageError(read.error);
+    if (shown == 0) panel.printNote("history-empty", NothingToShowText(request, where));
     panel.printEnd(0);
     return 0;
 }
@@ -193,6 +206,7 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
     }
     run.productIdBase = installed.settings.productIdBase;
     run.trace = installed.settings.trace;
+    request.namedPort = installed.settings.port;
     if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
     run.driver = std::move(installed.driver);
     return run;
@@ -236,7 +250,10 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     ConsolePanel panel(out, in, request.panel);
     const UsageError usageError{err, panel};
     if (!parsed.ok) return usageError(parsed.message);
-    if (request.listScenarios) return ListScenarios(out);
+    if (request.listScenarios) {
+        PrintScenarioList(out);
+        return 0;
+    }
     const FileLocations files = ProgramFileLocations(programFolder);
     if (request.showPaths) {
         PrintFileLocations(out, files);
@@ -251,6 +268,11 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!KnownScenario(name)) {
             return usageError("unknown scenario '" + name + "' (see --list-scenarios)");
         }
+    }
+    // A file that cannot be loaded is refused before any port is opened.
+    if (request.operation == Operation::Upgrade) {
+        const std::string problem = UpgradeFileProblem(request.file);
+        if (!problem.empty()) return usageError(problem);
     }
 
     RunClocks clocks(request.virtualTime);

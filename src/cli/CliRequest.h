@@ -22,6 +22,9 @@ struct CliRequest {
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;
+    // The serial port a run on the installation's interface uses, when one is named (--port or
+    // Port= of Interface.ini); set once the settings are read.
+    std::string namedPort;
     std::optional<std::string> scenario;  // --simulate (several, comma-separated, with --repeat)
     bool virtualTime = false;             // --virtual-time: the simulated tracer in virtual time
     std::optional<std::string> trace;     // --trace FILE: every driver call written to FILE

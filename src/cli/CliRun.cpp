@@ -4,22 +4,26 @@
 #include "base/SteadyClock.h"
 #include "cli/BatchOutput.h"
 #include "cli/ConsolePanel.h"
+#include "cli/ExitStatus.h"
 #include "control/Controller.h"
 #include "control/FrontEndListeners.h"
 #include "control/UnattendedRun.h"
 #include "platform/Console.h"
+#include "platform/SerialPortCheck.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitNoInterface = 3;
-constexpr int kExitInterfaceInUse = 4;
-constexpr int kExitInterrupted = 130;
+using exit_status::kFailed;
+using exit_status::kInterfaceInUse;
+using exit_status::kInterrupted;
+using exit_status::kNoInterface;
+using exit_status::kSuccess;
 
 // How close to its due time a tick may come; real waits are not finer than this.
 constexpr double kTickSlack = 0.001;
@@ -29,15 +33,15 @@ constexpr auto kSleepSlice = std::chrono::milliseconds(50);
 int ExitStatusOf(Outcome outcome) {
     switch (outcome) {
         case Outcome::Succeeded:
-        case Outcome::Passed: return kExitSuccess;
-        case Outcome::NoInterface: return kExitNoInterface;
-        case Outcome::InterfaceInUse: return kExitInterfaceInUse;
-        case Outcome::Interrupted: return kExitInterrupted;
+        case Outcome::Passed: return kSuccess;
+        case Outcome::NoInterface: return kNoInterface;
+        case Outcome::InterfaceInUse: return kInterfaceInUse;
+        case Outcome::Interrupted: return kInterrupted;
         case Outcome::Failed:
         case Outcome::Aborted:
         case Outcome::Cancelled: break;
     }
-    return kExitFailed;
+    return kFailed;
 }
 
 // Sleeps up to maxSeconds in short slices, returning early once Ctrl-C was pressed.
@@ -65,13 +69,29 @@ void DriveTimer(Controller& controller, ConsolePanel& panel, Clock& clock) {
     }
 }
 
+// Whether the operation reported last was an upgrade whose firmware load began but did not
+// complete: the tracer may then hold part of the new firmware, or wait in its loader.
+bool LoadCutShort(const Controller& controller) {
+    const std::optional<OperationReport>& report = controller.lastReport();
+    return report && report->operation == Operation::Upgrade && report->blocksTotal &&
+           !report->testRunSeconds;
+}
+
+void NoteLoadCutShort(const Controller& controller, ConsolePanel& panel) {
+    if (!LoadCutShort(controller)) return;
+    panel.printNote("upgrade-incomplete",
+                    "The firmware load did not complete: the tracer may need the upgrade run "
+                    "again.");
+}
+
 // Ctrl-C: the operation has ended through its own exits; the port is closed.
 int EndInterrupted(Controller& controller, ConsolePanel& panel) {
     controller.cancel();
     controller.unload();
     panel.printNote("interrupted", "Operation interrupted; the port is closed.");
-    panel.printEnd(kExitInterrupted);
-    return kExitInterrupted;
+    NoteLoadCutShort(controller, panel);
+    panel.printEnd(kInterrupted);
+    return kInterrupted;
 }
 
 int Finish(ConsolePanel& panel, Outcome outcome) {
@@ -89,11 +109,21 @@ int RunRepeated(Operation operation, Controller& controller, ConsolePanel& panel
     const BatchSummary summary = RunBatch(controller, operation, runTimer, output);
     controller.unload();
     output.printSummary(summary);
-    const int status = summary.interrupted ? kExitInterrupted
-                       : summary.failed > 0 ? kExitFailed
-                                            : kExitSuccess;
+    if (summary.interrupted) NoteLoadCutShort(controller, panel);
+    const int status = summary.interrupted ? kInterrupted
+                       : summary.failed > 0 ? kFailed
+                                            : kSuccess;
     panel.printEnd(status);
     return status;
+}
+
+// A port named by the user that gave no interface: the cause, after the status line that says no
+// interface was found.
+void NameThePortsProblem(const std::string& port, ConsolePanel& panel) {
+    if (port.empty()) return;
+    const std::string problem = SerialPortProblem(port);
+    if (problem.empty()) return;
+    panel.printNote("port", "The port " + port + " " + problem + ".");
 }
 
 }  // namespace
@@ -127,6 +157,7 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
         RunUnattended(controller, Operation::Startup, runTimer);
     if (controller.cancelled()) return EndInterrupted(controller, panel);
     if (startup != Outcome::Succeeded) {
+        if (startup == Outcome::NoInterface) NameThePortsProblem(request.namedPort, panel);
         const int status = ExitStatusOf(startup.value_or(Outcome::Aborted));
         panel.printEnd(status);
         return status;

@@ -2,6 +2,7 @@
 
 #include "base/TimeLeft.h"
 #include "cli/TerminalText.h"
+#include "firmware/BlockUpload.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,20 @@ std::string PlainLines(const std::string& text) {
     return plain;
 }
 
+// A status line for the in-place line of a terminal: tabs become two blanks, so that its width
+// on the screen is its length.
+std::string WithoutTabs(const std::string& text) {
+    std::string plain;
+    for (const char c : text) {
+        if (c == '\t') {
+            plain += "  ";
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
 std::string Trimmed(const std::string& text) {
     const char* const blanks = " \t\r\n";
     const std::size_t begin = text.find_first_not_of(blanks);
@@ -149,8 +164,23 @@ void ConsolePanel::printStatusChange(const std::string& before, const std::strin
     const std::vector<std::string> lines = NewStatusLines(before, after);
     if (lines.empty()) return;
     wipeProgressLine();
-    for (const auto& line : lines) out_ << TerminalText(line) << '\n';
+    for (const auto& line : lines) {
+        // On a terminal the blocks' lines take the place of the progress line, one after another.
+        if (options_.progressOnOneLine && StartsWith(line, kBlockLoadedText)) {
+            blockLine_ = TerminalText(WithoutTabs(line));
+            continue;
+        }
+        keepBlockLine();
+        out_ << TerminalText(line) << '\n';
+    }
     redrawProgressLine();
+}
+
+void ConsolePanel::keepBlockLine() {
+    if (blockLine_.empty()) return;
+    wipeProgressLine();
+    out_ << blockLine_ << '\n';
+    blockLine_.clear();
 }
 
 MsgAnswer ConsolePanel::ask(const std::string& question) {
@@ -218,27 +248,31 @@ void ConsolePanel::showProgress(long done, long total, std::optional<long> secon
         return;
     }
     if (total <= 0) {
-        // The indicator is hidden.
-        wipeProgressLine();
-        progressLine_.clear();
+        // The indicator is hidden; the last block's line stays.
+        dropProgressLine();
         out_.flush();
         return;
     }
-    std::string line = "Progress: " + std::to_string(done) + " of " + std::to_string(total);
-    if (secondsLeft) line += ", " + FormatTimeLeft(*secondsLeft) + " left";
+    const std::string count = "Progress: " + std::to_string(done) + " of " + std::to_string(total);
+    progressLeft_ = secondsLeft ? ", " + FormatTimeLeft(*secondsLeft) + " left" : std::string();
     if (!options_.progressOnOneLine) {
-        out_ << line << '\n';
+        out_ << count << progressLeft_ << '\n';
         out_.flush();
         return;
     }
+    progressCount_ = count;
+    writeProgressLine();
+    out_.flush();
+}
+
+void ConsolePanel::writeProgressLine() {
     // The line is written over in place; blanks cover what is left of a longer one.
+    const std::string line = (blockLine_.empty() ? progressCount_ : blockLine_) + progressLeft_;
     out_ << '\r' << line;
     if (progressShownWidth_ > line.size()) {
         out_ << std::string(progressShownWidth_ - line.size(), ' ') << '\r' << line;
     }
-    progressLine_ = line;
     progressShownWidth_ = line.size();
-    out_.flush();
 }
 
 void ConsolePanel::wipeProgressLine() {
@@ -248,14 +282,15 @@ void ConsolePanel::wipeProgressLine() {
 }
 
 void ConsolePanel::redrawProgressLine() {
-    if (progressLine_.empty() || progressShownWidth_ > 0) return;
-    out_ << progressLine_;
-    progressShownWidth_ = progressLine_.size();
+    if (progressShownWidth_ > 0 || (blockLine_.empty() && progressCount_.empty())) return;
+    writeProgressLine();
 }
 
 void ConsolePanel::dropProgressLine() {
+    keepBlockLine();
     wipeProgressLine();
-    progressLine_.clear();
+    progressCount_.clear();
+    progressLeft_.clear();
 }
 
 void ConsolePanel::printResult(const std::string& verdict, Rgb colour,

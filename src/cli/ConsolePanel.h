@@ -87,7 +87,10 @@ private:
     // output and drawn again after it, until the indicator is hidden or the run ends.
     void wipeProgressLine();
     void redrawProgressLine();
+    void writeProgressLine();
+    // Ends the progress line, keeping the last block's line as a line of its own.
     void dropProgressLine();
+    void keepBlockLine();
     MsgAnswer ask(const std::string& question);
 
     std::ostream& out_;
@@ -114,6 +117,10 @@ private:
     PanelTimer timer_{timerSource_};
     std::function<void()> onInterrupt_;
     bool ended_ = false;
-    std::string progressLine_;            // the progress line of a terminal, while shown
-    std::size_t progressShownWidth_ = 0;  // its width on the screen, 0 when wiped
+    // The progress line of a terminal, while the indicator shows: the count (or the last block's
+    // status line) and the time left. Its width on the screen, 0 when wiped.
+    std::size_t progressShownWidth_ = 0;
+    std::string progressCount_;           // "Progress: 64 of 25600"
+    std::string progressLeft_;            // ", 3:12 left", or empty
+    std::string blockLine_;  // the last block's status line, shown in place of the count
 };

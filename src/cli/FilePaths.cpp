@@ -1,6 +1,7 @@
 #include "cli/FilePaths.h"
 
 #include "base/ErrorLog.h"
+#include "control/HexFolderMemory.h"
 #include "link/backends/InterfaceSettings.h"
 #include "platform/FileLocations.h"
 #include "record/ServiceRecord.h"
@@ -48,5 +49,13 @@ void PrintFileLocations(std::ostream& out, const FileLocations& files) {
         } else {
             out << written << ": written to " << (files.data / written).string() << "\n";
         }
+    }
+    // The user's own settings, for a portable copy as well.
+    const char* const remembered = HexFolderMemory::kFileName;
+    if (files.userConfig.empty()) {
+        out << remembered << ": not written (no home folder)\n";
+    } else {
+        out << remembered << ": written to " << (files.userConfig / remembered).string()
+            << " (the window's folder of the last firmware file)\n";
     }
 }

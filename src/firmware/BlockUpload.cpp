@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-const char* const kBlockOk = "Block Load OK: ";
 const char* const kOf = " of ";
 const char* const kComplete = " % Complete.";
 const char* const kBlockFail = "Block Load Fail - No OK on Xmit";
@@ -67,7 +66,7 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
             ++station.operatorState.BlocksLoaded;
             failCount = static_cast<std::int16_t>(std::max(0, failCount - 1));
             panel.setText(TextBox::Status,
-                          kBlockOk + std::to_string(position) + kOf + std::to_string(length) +
+                          kBlockLoadedText + std::to_string(position) + kOf + std::to_string(length) +
                               "\t" + FormatFixed(PercentSent(position, length), 2) + kComplete);
             panel.repaint(TextBox::Status);
             progress.show(std::min(position, length));

@@ -5,6 +5,9 @@
 struct Station;
 struct FirmwareImport;
 
+// The start of the status line of each acknowledged block ("Block Load OK: 64 of 25600 ...").
+inline constexpr const char* kBlockLoadedText = "Block Load OK: ";
+
 struct UploadResult {
     bool uploaded = false;         // every block acknowledged
     std::string abortDescription;  // why it stopped otherwise (empty when the tracer gave up)

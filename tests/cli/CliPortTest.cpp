@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <sstream>
@@ -82,13 +83,47 @@ TEST(CliPort, PacingFromTheSettingsFileReachesTheLink) {
     EXPECT_NE(log.find("Fast pacing: exchange failed with status 3"), std::string::npos) << log;
 }
 
-TEST(CliPort, APortThatCannotBeOpenedMeansNoInterface) {
+// A named port that gives no interface: the status line that no interface was found, then the
+// port's own cause, whether --port or Port= named it.
+TEST(CliPort, ANamedPortThatIsNoSerialPortIsNamedWithItsCause) {
     TempFolder folder;
-    std::ostringstream out, err;
-    std::istringstream in;
-    int status = CliMain({"--port", (folder.path() / "no-such-port").string(), "--no", "identify"},
-                         out, err, in, folder.path());
-    EXPECT_EQ(status, 3) << out.str();
+    const std::string missing = (folder.path() / "no-such-port").string();
+    const std::string file = folder.write("plain-file", "x").string();
+    struct Case {
+        std::string port;
+        bool fromSettings;
+        std::string says;
+    };
+    for (const Case& c : {Case{missing, false, "The port " + missing + " does not exist."},
+                          Case{missing, true, "The port " + missing + " does not exist."},
+                          Case{file, false, "The port " + file + " is not a serial port."},
+                          Case{"/dev/null", true, "The port /dev/null is not a serial port."}}) {
+        for (bool json : {false, true}) {
+            std::vector<std::string> args{"--no", "identify"};
+            if (c.fromSettings) {
+                folder.write("Interface.ini", "[Interface]\nPort=" + c.port + "\n");
+            } else {
+                std::filesystem::remove(folder.path() / "Interface.ini");
+                args.insert(args.begin(), {"--port", c.port});
+            }
+            if (json) args.push_back("--json");
+            std::ostringstream out, err;
+            std::istringstream in;
+            const int status = CliMain(args, out, err, in, folder.path());
+            EXPECT_EQ(status, 3) << out.str();
+            const std::string text = out.str();
+            if (json) {
+                EXPECT_NE(text.find("{\"event\":\"port\",\"text\":" +
+                                    nlohmann::json(c.says).dump() + "}\n"),
+                          std::string::npos)
+                    << text;
+            } else {
+                EXPECT_NE(text.find("No Caldrix USB Devices Found!\n" + c.says + "\n"),
+                          std::string::npos)
+                    << text;
+            }
+        }
+    }
 }
 
 }  // namespace

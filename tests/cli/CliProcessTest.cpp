@@ -257,6 +257,28 @@ TEST(CliProcess, CtrlCInTheCountdownLeavesTheTestsRow) {
     EXPECT_EQ(record.substr(record.size() - 6), ",yes\r\n");
 }
 
+// Ctrl-C while the firmware is loaded: besides the interruption, one line tells that the tracer
+// may need the upgrade again; an upgrade interrupted before its load began says nothing of it.
+TEST(CliProcess, CtrlCInTheLoadSaysTheUpgradeMayBeNeededAgain) {
+    TempFolder folder;
+    const auto file = hexfiles::UpgradeFile(folder);
+    const std::string again = "the tracer may need the upgrade run again";
+    for (const char* waitFor : {"Block Load OK: ", "Connected."}) {
+        CliProcess cli({"--simulate", "needs-upgrade", "upgrade", file.string()}, false);
+        ASSERT_TRUE(cli.started());
+        ASSERT_TRUE(cli.waitFor(waitFor, kPatience)) << cli.output();
+
+        cli.interrupt();
+
+        EXPECT_EQ(cli.wait(kPatience), 130) << cli.output();
+        const bool inTheLoad = std::string(waitFor) != "Connected.";
+        EXPECT_EQ(cli.output().find(again) != std::string::npos, inTheLoad) << cli.output();
+        if (inTheLoad) {
+            EXPECT_NE(LastLine(cli.output()).find(again), std::string::npos);
+        }
+    }
+}
+
 TEST(CliProcess, QuestionsAreAskedOnATerminalAndAnsweredNoWithoutOne) {
     const std::vector<std::string> args{"--simulate", "reset", "--virtual-time", "identify"};
     {
@@ -300,11 +322,19 @@ TEST(CliProcess, ProgressUpdatesOneLineOnATerminalAndPrintsLinesOtherwise) {
         // On a terminal the progress line is written over, never ended.
         const std::regex endedProgressLine("Progress: [0-9]+ of 25600[^\r\n]*\r?\n");
         EXPECT_EQ(std::regex_search(cli.output(), endedProgressLine), !onTerminal) << onTerminal;
-        // The time left follows once it can be told.
-        EXPECT_NE(cli.output().find(onTerminal ? "\rProgress: 25600 of 25600, 0:00 left"
-                                               : "\nProgress: 25600 of 25600, 0:00 left\n"),
+        // The time left follows once it can be told. On a terminal the blocks' status lines
+        // take the place of the count, and only the last stays as a line.
+        EXPECT_NE(cli.output().find(
+                      onTerminal ? "\rBlock Load OK: 25664 of 25600  100.00 % Complete., 0:00 left"
+                                 : "\nProgress: 25600 of 25600, 0:00 left\n"),
                   std::string::npos)
             << onTerminal;
+        const std::regex endedBlockLine("Block Load OK: [0-9]+ of 25600[^\r\n]*\r?\n");
+        const auto blockLines =
+            std::distance(std::sregex_iterator(cli.output().begin(), cli.output().end(),
+                                               endedBlockLine),
+                          std::sregex_iterator());
+        EXPECT_EQ(blockLines, onTerminal ? 1 : 401) << onTerminal;
         EXPECT_EQ(LastLine(Lines(cli.output())), "Result: PASS");
     }
 }

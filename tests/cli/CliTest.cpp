@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <algorithm>
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
@@ -158,7 +161,7 @@ TEST_F(CliTest, TestOfATracerThatLogsNothingFails) {
 }
 
 TEST_F(CliTest, UpgradeStopsAfterIdentifyWhenNoUpgradeIsOffered) {
-    auto file = folder.write("fw.hex", ":00000001FF\n");
+    auto file = hexfiles::UpgradeFile(folder);
     auto run = RunCli(folder, {"--simulate", "healthy", "--virtual-time", "upgrade", file.string()});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(Contains(run.out, "This tracer does not require a firmware upgrade.")) << run.out;
@@ -193,7 +196,7 @@ TEST_F(CliTest, UpgradeIdentifiesLoadsTheFileAndEndsWithTheFollowUpTest) {
     ASSERT_EQ(rows.size(), 2u) << run.out;  // the upgrade (its Identify is not a row) and the end
     EXPECT_EQ(rows[0]["operation"], "Upgrade");
     EXPECT_EQ(rows[0]["hex_file"], "firmware.hex");
-    EXPECT_EQ(rows[0]["hex_size"], std::to_string(std::filesystem::file_size(file)));
+    EXPECT_EQ(rows[0]["hex_size"], std::filesystem::file_size(file));
     EXPECT_EQ(rows[0]["hex_sha256"].get<std::string>().size(), 64u);
     EXPECT_EQ(rows[0]["result"], "PASS");
 }
@@ -215,7 +218,9 @@ TEST_F(CliTest, FastPacingFallsBackOnTheFirstFailedExchangeWithOneLogEntry) {
 }
 
 TEST_F(CliTest, UpgradeWithAFileOfTheWrongNameIsRefused) {
-    auto file = folder.write("firmware.bin", std::string(30000, 'x'));
+    const auto hex = hexfiles::UpgradeFile(folder);
+    const auto file = folder.path() / "firmware.bin";
+    std::filesystem::copy_file(hex, file);
     auto run = RunCli(folder, {"--simulate", "needs-upgrade", "--virtual-time", "upgrade",
                                file.string()});
     EXPECT_EQ(run.status, 1);
@@ -306,11 +311,109 @@ TEST_F(CliTest, NumbersUseTheLocalesDecimalSeparator) {
     EXPECT_TRUE(Contains(out.str(), "\nBattery Remaining: 72,0 %\n")) << out.str();
 }
 
-TEST_F(CliTest, ListScenariosNamesThem) {
+TEST_F(CliTest, ListScenariosNamesThemWithTheDescriptionsInOneColumn) {
     auto run = RunCli(folder, {"--list-scenarios"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(Contains(run.out, "healthy")) << run.out;
-    EXPECT_TRUE(Contains(run.out, "needs-upgrade")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "healthy ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "needs-upgrade ")) << run.out;
+    // Each description begins where the longest name and two blanks end.
+    std::istringstream lines(run.out);
+    std::string line;
+    std::size_t column = 0;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t name = line.find(' ');
+        const std::size_t description = line.find_first_not_of(' ', name);
+        ASSERT_NE(description, std::string::npos) << line;
+        if (count++ == 0) column = description;
+        EXPECT_EQ(description, column) << line;
+        column = std::max(column, description);
+    }
+    EXPECT_GT(count, 5);
+}
+
+// The options of the program stand before or after the command, or between the command and its
+// own arguments.
+TEST_F(CliTest, OptionsMayFollowTheCommand) {
+    const auto file = hexfiles::UpgradeFile(folder);
+    const std::vector<std::vector<std::string>> cases = {
+        {"identify", "--simulate", "healthy", "--virtual-time"},
+        {"--simulate", "healthy", "identify", "--virtual-time", "--json"},
+        {"test", "--repeat", "--simulate", "healthy,healthy", "--virtual-time", "--no"},
+        {"upgrade", "--simulate", "needs-upgrade", file.string(), "--virtual-time", "--json"},
+        {"history", "--simulated", "--json"},
+    };
+    for (const auto& args : cases) {
+        const auto run = RunCli(folder, args);
+        EXPECT_EQ(run.status, 0) << ::testing::PrintToString(args) << run.err;
+        EXPECT_EQ(run.err, "") << ::testing::PrintToString(args);
+        const bool json = std::find(args.begin(), args.end(), "--json") != args.end();
+        EXPECT_EQ(Contains(run.out, "{\"event\":\"end\",\"exit\":0}"), json) << run.out;
+    }
+    // Arguments nothing takes are named in the order given.
+    const auto run =
+        RunCli(folder, {"identify", "--simulate", "healthy", "--bogus", "--other", "extra"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "tracer-cli: The following arguments were not expected: --bogus --other extra\n");
+}
+
+TEST_F(CliTest, VersionAndHelpWithTheExitStatuses) {
+    auto run = RunCli(folder, {"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("tracer-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << run.out;
+
+    run = RunCli(folder, {"--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"Exit status:\n", "\n  0    the operation ended in SUCCESS or PASS\n",
+                             "\n  2    a usage or settings error", "\n  3    no interface",
+                             "\n  4    the interface is in use by another program\n",
+                             "\n  130  interrupted"}) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
+    }
+}
+
+// upgrade FILE with a file that cannot be loaded ends before any port is opened: the start-up
+// has not run, so nothing was sent and no operation was recorded.
+TEST_F(CliTest, AnUpgradeFileThatCannotBeLoadedIsRefusedBeforeThePortOpens) {
+    const auto good = hexfiles::UpgradeFile(folder);
+    std::string content;
+    {
+        std::ifstream in(good, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string damaged = content;
+    damaged[damaged.find(":10") + 9] ^= 1;  // a data byte: the checksum no longer fits
+    folder.write("damaged.hex", damaged);
+    folder.write("short.hex", ":00000001FF\n");
+    folder.write("noend.hex", content.substr(0, content.rfind(":00000001FF")));
+    std::filesystem::create_directory(folder.path() / "folder.hex");
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    for (const Case& c : {Case{"missing.hex", "does not exist"},
+                          Case{"folder.hex", "not a regular file"},
+                          Case{"short.hex", "too short to be a firmware file"},
+                          Case{"damaged.hex", "damaged.hex: Line "},
+                          Case{"noend.hex", "without an end-of-file record"}}) {
+        const std::string file = (folder.path() / c.file).string();
+        for (bool json : {false, true}) {
+            std::vector<std::string> args{"--simulate", "needs-upgrade", "--virtual-time",
+                                          "upgrade", file};
+            if (json) args.push_back("--json");
+            const auto run = RunCli(folder, args);
+            EXPECT_EQ(run.status, 2) << c.file << run.out;
+            EXPECT_TRUE(Contains(run.err, c.file)) << run.err;
+            EXPECT_TRUE(Contains(run.err, c.says)) << c.file << ": " << run.err;
+            EXPECT_FALSE(Contains(run.out, "Connected")) << run.out;
+            if (json) {
+                EXPECT_EQ(run.out, "{\"event\":\"end\",\"exit\":2}\n");
+            }
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ServiceRecord-simulated.csv"));
 }
 
 // A tray of simulated tracers in virtual time: each tracer's result, the waits between them,
@@ -347,7 +450,12 @@ TEST_F(CliTest, HistoryPrintsTheRowsTheOperationsRecorded) {
 
     auto run = RunCli(folder, {"history"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "No operation in the service record " +
+                           (folder.path() / "ServiceRecord.csv").u8string() + ".\n");
+    run = RunCli(folder, {"history", "--simulated", "VT999999"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "No operation on the tracer VT999999 in the service record " +
+                           (folder.path() / "ServiceRecord-simulated.csv").u8string() + ".\n");
 
     run = RunCli(folder, {"history", "--simulated"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -364,6 +472,11 @@ TEST_F(CliTest, HistoryPrintsTheRowsTheOperationsRecorded) {
     EXPECT_EQ(events[0]["serial_number"], "VT330301");
     EXPECT_EQ(events[0]["result"], "SUCCESS");
     EXPECT_EQ(events[0]["simulated"], "yes");
+    // Figures are numbers; one the operation did not learn is null.
+    EXPECT_TRUE(events[0]["battery_percent"].is_number()) << events[0];
+    EXPECT_TRUE(events[0]["duration_s"].is_number()) << events[0];
+    EXPECT_TRUE(events[0]["readings"].is_null()) << events[0];
+    EXPECT_TRUE(events[0]["hex_size"].is_null()) << events[0];
 }
 
 // A copy run from any folder but the install folder keeps its files beside itself.
@@ -404,6 +517,34 @@ TEST_F(CliTest, HistoryNamesDamagedRowsAndShowsEveryOtherRow) {
     const auto events = JsonLines(run.out);
     ASSERT_EQ(events.size(), 2u) << run.out;
     EXPECT_EQ(events[0]["serial_number"], "=VT\x1b[2J");
+}
+
+// The figures of a row as JSON: numbers as the record writes them, empty ones null, and a cell
+// edited into something else kept as its text; the other columns stay text, digits or not.
+TEST_F(CliTest, HistoryInJsonGivesFiguresAsNumbers) {
+    folder.write("ServiceRecord.csv",
+                 std::string(kRecordHeader) +
+                     "2026-06-15T08:00:00Z,b,1.0.1,Upgrade,12345,VANTO,P,Q,f.hex,31415,ab,PASS,"
+                     "passed: ok,72.5,118,95.0\r\n"
+                     "2026-06-15T08:01:00Z,b,1.0.1,Test,12346,VANTO,P,,,,,FAIL,failed: x,"
+                     ",,0.3\r\n"
+                     "2026-06-15T08:02:00Z,b,1.0.1,Test,12347,VANTO,P,,,,,FAIL,failed: x,"
+                     "n/a,1e3,-2.0\r\n");
+    const auto run = RunCli(folder, {"history", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto rows = JsonLines(run.out);
+    ASSERT_EQ(rows.size(), 4u) << run.out;
+    EXPECT_EQ(rows[0]["hex_size"], 31415);
+    EXPECT_EQ(rows[0]["battery_percent"], 72.5);
+    EXPECT_EQ(rows[0]["readings"], 118);
+    EXPECT_EQ(rows[0]["duration_s"], 95.0);
+    EXPECT_EQ(rows[0]["serial_number"], "12345");
+    EXPECT_TRUE(rows[1]["battery_percent"].is_null());
+    EXPECT_TRUE(rows[1]["readings"].is_null());
+    EXPECT_EQ(rows[1]["duration_s"], 0.3);
+    EXPECT_EQ(rows[2]["battery_percent"], "n/a");
+    EXPECT_EQ(rows[2]["readings"], "1e3");
+    EXPECT_EQ(rows[2]["duration_s"], -2.0);
 }
 
 #ifndef _WIN32

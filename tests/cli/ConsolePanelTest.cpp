@@ -198,22 +198,55 @@ TEST(ConsolePanelProgress, OneLineBelowTheOtherOutputOnATerminal) {
     ConsolePanel::Options terminal;
     terminal.progressOnOneLine = true;
     PanelRig rig(terminal);
-    const std::string wipe20 = "\r" + std::string(20, ' ') + "\r";
+    const auto wipe = [](std::size_t width) { return "\r" + std::string(width, ' ') + "\r"; };
 
     rig.panel.showProgress(64, 128);
     rig.panel.showProgress(128, 128);
     EXPECT_EQ(rig.take(), "\rProgress: 64 of 128\rProgress: 128 of 128");
 
-    rig.panel.setText(TextBox::Status, "Block Load OK: 128 of 128");
+    rig.panel.setText(TextBox::Status, "Verifying");
     rig.panel.setText(TextBox::SN, "VT300123");
-    EXPECT_EQ(rig.take(), wipe20 + "Block Load OK: 128 of 128\nProgress: 128 of 128" + wipe20 +
-                              "Tracer: VT300123\nProgress: 128 of 128");
+    EXPECT_EQ(rig.take(), wipe(20) + "Verifying\n\rProgress: 128 of 128" + wipe(20) +
+                              "Tracer: VT300123\n\rProgress: 128 of 128");
 
     rig.panel.showProgress(0, 1000);  // a shorter line: the rest of the longer one is blanked
     rig.panel.showProgress(0, 0);     // hidden
     rig.panel.setText(TextBox::Status, "Verified.");
-    EXPECT_EQ(rig.take(), "\rProgress: 0 of 1000 \rProgress: 0 of 1000\r" +
-                              std::string(19, ' ') + "\rVerified.\n");
+    EXPECT_EQ(rig.take(), "\rProgress: 0 of 1000 \rProgress: 0 of 1000" + wipe(19) + "Verified.\n");
+}
+
+// On a terminal each block's status line takes the place of the count on the progress line; the
+// last one stays as a line once other output follows or the indicator is hidden.
+TEST(ConsolePanelProgress, BlockLinesCollapseIntoTheProgressLineOnATerminal) {
+    ConsolePanel::Options terminal;
+    terminal.progressOnOneLine = true;
+    PanelRig rig(terminal);
+    const auto wipe = [](std::size_t width) { return "\r" + std::string(width, ' ') + "\r"; };
+    const std::string first = "Block Load OK: 64 of 128  50.00 % Complete., 0:03 left";
+    const std::string second = "Block Load OK: 128 of 128  100.00 % Complete., 0:00 left";
+
+    rig.panel.showProgress(0, 128, 3);
+    rig.panel.setText(TextBox::Status, "Block Load OK: 64 of 128\t50.00 % Complete.");
+    rig.panel.showProgress(64, 128, 3);
+    EXPECT_EQ(rig.take(), "\rProgress: 0 of 128, 0:03 left" + wipe(29) + "\r" + first + "\r" +
+                              first);
+
+    rig.panel.setText(TextBox::Status, "Block Load OK: 128 of 128\t100.00 % Complete.");
+    rig.panel.showProgress(128, 128, 0);
+    rig.panel.setText(TextBox::Status, "Loaded.\r\nVerifying");
+    EXPECT_EQ(rig.take(), wipe(first.size()) +
+                              "\rBlock Load OK: 128 of 128  100.00 % Complete., 0:03 left" +
+                              "\r" + second + wipe(second.size()) +
+                              "Block Load OK: 128 of 128  100.00 % Complete.\nLoaded.\n"
+                              "Verifying\n\rProgress: 128 of 128, 0:00 left");
+
+    // Hidden while a block's line shows: the line stays.
+    rig.panel.setText(TextBox::Status, "Block Load OK: 64 of 128\t50.00 % Complete.");
+    rig.panel.showProgress(0, 0);
+    const std::string shown = rig.take();
+    const std::string kept = "Block Load OK: 64 of 128  50.00 % Complete.\n";
+    ASSERT_GE(shown.size(), kept.size());
+    EXPECT_EQ(shown.substr(shown.size() - kept.size()), kept);
 }
 
 TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {

@@ -24,13 +24,21 @@ TEST(FilePaths, PortableCopyNamesItsOwnFolderForEveryFile) {
     const std::string p = folder.path().string();
     const auto in = [&folder](const char* name) { return (folder.path() / name).string(); };
     std::ofstream(folder.path() / "Battery.ini") << "";
-    EXPECT_EQ(Printed(ProgramFileLocations(folder.path())),
+    // What the window remembers is the user's own, for a portable copy as well.
+    const FileLocations files = ProgramFileLocations(folder.path());
+    const std::string remembered =
+        files.userConfig.empty()
+            ? "Upgrade.ini: not written (no home folder)\n"
+            : "Upgrade.ini: written to " + (files.userConfig / "Upgrade.ini").string() +
+                  " (the window's folder of the last firmware file)\n";
+    EXPECT_EQ(Printed(files),
               "Program: " + p + " (portable: every file in this folder)\n"
               "Interface.ini: read from " + in("Interface.ini") + " (not there: the defaults apply)\n"
               "Battery.ini: read from " + in("Battery.ini") + " (found: " + in("Battery.ini") + ")\n"
               "ErrLog.txt: written to " + in("ErrLog.txt") + "\n"
               "ServiceRecord.csv: written to " + in("ServiceRecord.csv") + "\n"
-              "ServiceRecord-simulated.csv: written to " + in("ServiceRecord-simulated.csv") + "\n");
+              "ServiceRecord-simulated.csv: written to " + in("ServiceRecord-simulated.csv") + "\n" +
+                  remembered);
 }
 
 #ifndef _WIN32
@@ -62,7 +70,9 @@ TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
               "ServiceRecord.csv: written to "
               "/home/ann/.local/share/tracer-utility/ServiceRecord.csv\n"
               "ServiceRecord-simulated.csv: written to "
-              "/home/ann/.local/share/tracer-utility/ServiceRecord-simulated.csv\n");
+              "/home/ann/.local/share/tracer-utility/ServiceRecord-simulated.csv\n"
+              "Upgrade.ini: written to /home/ann/.config/tracer-utility/Upgrade.ini (the window's "
+              "folder of the last firmware file)\n");
 
     // Without any home the log has nowhere to go.
     facts.environment = [](const char*) -> std::optional<std::string> { return std::nullopt; };
@@ -71,6 +81,8 @@ TEST(FilePaths, InstalledCopyNamesTheUsersAndTheSystemsFolders) {
         << printed;
     EXPECT_NE(printed.find("ErrLog.txt: not written (no home folder)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("ServiceRecord.csv: not written (no home folder)\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("Upgrade.ini: not written (no home folder)\n"), std::string::npos)
         << printed;
 }
 #endif

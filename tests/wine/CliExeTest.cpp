@@ -60,12 +60,28 @@ TEST(CliExe, IdentifyOnACOMPortPrintsTheIdentifyTexts) {
     EXPECT_NE(text.find("Result: SUCCESS\r\n"), std::string::npos) << text;
 }
 
-TEST(CliExe, APortNoOneMapsMeansNoInterface) {
+// A named port that gives no interface: below the status line that no interface was found, the
+// port's cause, whether --port or Port= named it.
+TEST(CliExe, APortNoOneMapsMeansNoInterfaceAndIsNamed) {
     TempFolder folder;
-    WineProgram cli(InstallCli(folder), {"--port", "COM19", "--no", "identify"},
-                    {folder.path().string()});
-    const std::string text = cli.readAll(kPatience);
-    EXPECT_EQ(cli.wait(10.0), 3) << text;
+    const std::string program = InstallCli(folder);
+    {
+        WineProgram cli(program, {"--port", "COM19", "--no", "identify"}, {folder.path().string()});
+        const std::string text = ScreenText(cli.readAll(kPatience));
+        EXPECT_EQ(cli.wait(10.0), 3) << text;
+        EXPECT_NE(text.find("No Caldrix USB Devices Found!\r\nThe port COM19 does not exist.\r\n"),
+                  std::string::npos)
+            << text;
+    }
+    {
+        folder.write("Interface.ini", "[Interface]\r\nDriver=serial\r\nPort=C:\\windows\\win.ini\r\n");
+        WineProgram cli(program, {"--no", "identify"}, {folder.path().string()});
+        const std::string text = ScreenText(cli.readAll(kPatience));
+        EXPECT_EQ(cli.wait(10.0), 3) << text;
+        EXPECT_NE(text.find("The port C:\\windows\\win.ini is not a serial port.\r\n"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 TEST(CliExe, TheVendorLibraryIsLoadedWhenTheProgramRunsFromTheProgramsFolder) {

@@ -87,7 +87,12 @@ bool LockedAppendFile::append(const std::string& bytes, std::string& error) {
         error = SystemText(errno);
         return false;
     }
-    const auto cutBack = [&] { (void)::ftruncate(Fd(handle_), before.st_size); };
+    // A part written before a failure is cut off again; when even that fails, the error says so.
+    const auto cutBack = [&] {
+        if (::ftruncate(Fd(handle_), before.st_size) != 0) {
+            error += "; the part written could not be cut off (" + SystemText(errno) + ")";
+        }
+    };
     std::size_t written = 0;
     // One write normally takes it all; a short write goes on where it stopped, under the lock.
     while (written < bytes.size()) {
