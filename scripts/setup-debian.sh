@@ -12,6 +12,7 @@ packages=(
   pkg-config libdbus-1-dev dbus-daemon
   binutils srecord
   xvfb xauth
+  at-spi2-core python3-pyatspi
 )
 if (($#)); then packages=("$@"); fi
 

@@ -86,7 +86,7 @@ TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
     rig.clickCradle(cradle::control::kArmFault);
 
     EXPECT_EQ(rig.cradleWindow.stateLine(),
-              std::string("Armed: ") + DriverCallName(kDriverCalls[1]) +
+              std::string("Armed: ") + cradle::CallInPlainWords(kDriverCalls[1]) +
                   " fails the next 3 time(s).  [plugged in]");
 }
 
