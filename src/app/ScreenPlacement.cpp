@@ -45,7 +45,8 @@ void CentreOnScreen(QWidget& window) {
 }
 
 void PlaceBeside(QWidget& main, QWidget& companion) {
-    const QSize wanted = companion.size().expandedTo(companion.sizeHint());
+    // The size its layout asks for (a window not shown yet has no size of its own).
+    const QSize wanted = companion.sizeHint();
     const placement::Pair pair = placement::Beside(
         OuterSize(main, main.size()), OuterSize(companion, wanted), Area(main), kGap);
     MoveTo(main, pair.main);

@@ -47,6 +47,15 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
+def names_of(node):
+    names = {node.name}
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                names.add(relation.getTarget(i).name)
+    return names
+
+
 def find_frame(caption, deadline):
     desktop = pyatspi.Registry.getDesktop(0)
     while time.time() < deadline:
@@ -67,16 +76,14 @@ def check_window(caption, controls, failures):
         return
     if frame.getRole() != pyatspi.ROLE_FRAME:
         failures.append(f"{caption!r} is a {frame.getRoleName()}, not a frame")
-    found = {}
-    for node in walk(frame):
-        found.setdefault(node.name, node)
+    nodes = list(walk(frame))
     for name, role, read_only in controls:
-        node = found.get(name)
+        # Named so, or (a list to choose from, whose name is its choice) labelled so.
+        node = next((n for n in nodes if n.getRole() == role and name in names_of(n)), None)
         if node is None:
-            failures.append(f"{caption!r}: no control named {name!r} (names: {sorted(found)})")
+            seen = sorted({f"{n.getRoleName()}: {n.name}" for n in nodes})
+            failures.append(f"{caption!r}: no {pyatspi.Role(role)} named {name!r} (seen: {seen})")
             continue
-        if node.getRole() != role:
-            failures.append(f"{name!r} is a {node.getRoleName()}")
         states = node.getState()
         if read_only is not None:
             if states.contains(pyatspi.STATE_EDITABLE):
@@ -85,7 +92,7 @@ def check_window(caption, controls, failures):
                 failures.append(f"{name!r} does not say it is read-only")
         if role == pyatspi.ROLE_PUSH_BUTTON and not states.contains(pyatspi.STATE_FOCUSABLE):
             failures.append(f"{name!r} cannot take the focus")
-    print(f"{caption}: {len(found)} named objects read")
+    print(f"{caption}: {len(nodes)} objects read")
 
 
 def main():
