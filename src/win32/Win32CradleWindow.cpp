@@ -194,14 +194,17 @@ RECT Win32CradleWindow::shortened(RECT place) const {
     return place;
 }
 
+void Win32CradleWindow::fitHeight(int height) {
+    // Taller than that: the list gives up the difference, at 96 DPI.
+    const int full = OuterSizeOf(window_).height + ::MulDiv(shortenedBy_, dpi_, dpi::Standard);
+    const int missing = full - height;
+    const LONG wanted = missing > 0 ? ::MulDiv(missing, dpi::Standard, dpi_) + 1 : 0;
+    shortenedBy_ = std::min(wanted, kListBottom - kListTop - kShortestList);
+    applyDpi(dpi_);
+}
+
 void Win32CradleWindow::showAt(int left, int top, int height) {
-    if (height > 0) {
-        // Shorter than it would be: the list gives up the difference, at 96 DPI.
-        const int missing = OuterSizeOf(window_).height + ::MulDiv(shortenedBy_, dpi_, dpi::Standard) - height;
-        const LONG wanted = missing > 0 ? ::MulDiv(missing, dpi::Standard, dpi_) + 1 : 0;
-        shortenedBy_ = std::min(wanted, kListBottom - kListTop - kShortestList);
-        applyDpi(dpi_);
-    }
+    if (height > 0) fitHeight(height);
     ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ::ShowWindow(window_, SW_SHOWNOACTIVATE);
     ::UpdateWindow(window_);

@@ -21,6 +21,9 @@ public:
     // Shows the window with its left edge at `left`, `top` (screen pixels), no taller than
     // `height` where that is given (its list then shows fewer lines).
     void showAt(int left, int top, int height = 0);
+    // Makes the window no taller than `height` (screen pixels, frame included) where it can:
+    // its scenario list shows fewer lines, down to a few.
+    void fitHeight(int height);
     HWND handle() const { return window_; }
     // The scenario the last "Put in cradle" put in (the first scenario at the start).
     const std::string& scenarioInCradle() const { return inCradle_; }
