@@ -13,6 +13,7 @@ packages=(
   binutils srecord
   xvfb xauth
   chromium  # the report test renders its page headless
+  at-spi2-core python3-pyatspi
 )
 if (($#)); then packages=("$@"); fi
 

@@ -1,5 +1,6 @@
 #include "app/CradleWindow.h"
 
+#include "app/AccessibleWindows.h"
 #include "app/WholeFrame.h"
 #include "base/LocalTime.h"
 #include "sim/Scenarios.h"
@@ -24,6 +25,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent)
     : QWidget(parent, Qt::Window), cradle_(cradle), localTime_(localTime) {
+    AnnounceWindowsAsFrames();
     setObjectName("cradleWindow");
     setWindowTitle(Q(cradle::Caption));
 
@@ -34,6 +36,7 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     auto* tracerLayout = new QVBoxLayout(tracerBox);
     scenarios_ = new QListWidget(tracerBox);
     scenarios_->setObjectName(cradle::control::kScenarioList);
+    scenarios_->setAccessibleName(Q(cradle::spoken::kScenarioList));
     KeepFrameWhole(scenarios_);
     for (const ScenarioInfo& s : Scenarios()) {
         auto* item = new QListWidgetItem(QString::fromStdString(s.name), scenarios_);
@@ -68,19 +71,23 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     auto* faultLayout = new QFormLayout(faultBox);
     fault_ = new QComboBox(faultBox);
     fault_->setObjectName(cradle::control::kFaultKind);
+    fault_->setAccessibleName(Q(cradle::spoken::kFaultKind));
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         fault_->addItem(Q(choice.label), static_cast<int>(choice.fault));
     }
     call_ = new QComboBox(faultBox);
     call_->setObjectName(cradle::control::kFaultCall);
+    call_->setAccessibleName(Q(cradle::spoken::kFaultCall));
     for (DriverCall call : kDriverCalls) {
-        call_->addItem(DriverCallName(call), static_cast<int>(call));
+        call_->addItem(Q(cradle::CallInPlainWords(call)), static_cast<int>(call));
     }
     count_ = new QSpinBox(faultBox);
     count_->setObjectName(cradle::control::kFaultCount);
+    count_->setAccessibleName(Q(cradle::spoken::kFaultCount));
     count_->setRange(cradle::kMinCount, cradle::kMaxCount);
     delay_ = new QDoubleSpinBox(faultBox);
     delay_->setObjectName(cradle::control::kFaultDelay);
+    delay_->setAccessibleName(Q(cradle::spoken::kFaultDelay));
     delay_->setRange(cradle::kMinDelaySeconds, cradle::kMaxDelaySeconds);
     delay_->setSingleStep(cradle::kDelayStepSeconds);
     delay_->setValue(cradle::kDefaultDelaySeconds);
@@ -95,9 +102,14 @@ CradleWindow::CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* par
     layout->addWidget(faultBox);
     connect(arm, &QPushButton::clicked, this, &CradleWindow::armFault);
 
+    // One line: a long event is cut short with an ellipsis (its whole text in the tip and for a
+    // screen reader), so the window never changes its height.
     state_ = new QLabel(this);
     state_->setObjectName(cradle::control::kStateLine);
-    state_->setWordWrap(true);
+    state_->setAccessibleName(Q(cradle::spoken::kStateLine));
+    state_->setWordWrap(false);
+    state_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    state_->setMinimumWidth(0);
     layout->addWidget(state_);
 
     showState(cradle::kReadyEvent);
@@ -133,5 +145,22 @@ void CradleWindow::armFault() {
 }
 
 void CradleWindow::showState(const std::string& event) {
-    state_->setText(Q(cradle::kStateLine(cradle_, event)));
+    stateText_ = cradle::kStateLine(cradle_, event);
+    elideState();
+}
+
+void CradleWindow::elideState() {
+    const QString full = Q(stateText_);
+    state_->setText(state_->fontMetrics().elidedText(full, Qt::ElideRight, state_->width()));
+    state_->setToolTip(full);
+    state_->setAccessibleDescription(full);
+}
+
+void CradleWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elideState();
+}
+
+std::string CradleWindow::stateLine() const {
+    return stateText_;
 }

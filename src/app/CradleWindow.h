@@ -10,6 +10,7 @@ class LocalTime;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QResizeEvent;
 class QListWidget;
 class QSpinBox;
 class SimCradle;
@@ -24,7 +25,14 @@ class CradleWindow : public QWidget {
 public:
     CradleWindow(SimCradle& cradle, LocalTime& localTime, QWidget* parent = nullptr);
 
+    // The state line's whole text (the line itself may be cut short to stay one line).
+    std::string stateLine() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void elideState();
     void putInSelected();
     void setPlugged(bool plugged);
     void armFault();
@@ -39,5 +47,6 @@ private:
     QSpinBox* count_ = nullptr;
     QDoubleSpinBox* delay_ = nullptr;
     QLabel* state_ = nullptr;
+    std::string stateText_;
     std::string inCradle_ = cradle::kFirstScenario;
 };

@@ -3,6 +3,7 @@
 
 #include "app/CradleWindow.h"
 #include "app/QtClock.h"
+#include "app/ScreenPlacement.h"
 #include "app/TracerWindow.h"
 #include "base/LocalTime.h"
 #include "control/FrontEndListeners.h"
@@ -15,10 +16,6 @@
 #include "window/CradleControls.h"
 
 #include <QApplication>
-
-namespace {
-constexpr int kGapToCradleWindow = 16;
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -35,7 +32,7 @@ int main(int argc, char** argv) {
     CradleWindow cradleWindow(cradle, localTime);
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
     cradleWindow.setAttribute(Qt::WA_QuitOnClose, false);
-    cradleWindow.move(window.x() + window.width() + kGapToCradleWindow, window.y());
+    PlaceBeside(window, cradleWindow);
     cradleWindow.show();
 
     window.load();

@@ -1,12 +1,12 @@
 #include "app/QtPanel.h"
 
+#include "app/AccessibleWindows.h"
 #include "app/FileDialogSetup.h"
 #include "base/TimeLeft.h"
 #include "window/DisplayText.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -61,9 +61,13 @@ void QtPanel::showText(TextBox box, const std::string& text) {
             if (c_.txtStatus) c_.txtStatus->setPlainText(shown);
             break;
         case TextBox::Result:
-            if (c_.txtResult) c_.txtResult->setText(shown);
+            if (c_.txtResult) c_.txtResult->setPlainText(shown);
             break;
     }
+}
+
+void QtPanel::announceVerdict(const std::string& verdict) {
+    Announce(c_.txtResult, verdict.c_str());
 }
 
 void QtPanel::showResultColour(Rgb colour) {
@@ -77,7 +81,15 @@ void QtPanel::showResultColour(Rgb colour) {
 }
 
 void QtPanel::setEnabled(Button button, bool enabled) {
-    if (QWidget* w = buttonWidget(button)) w->setEnabled(enabled);
+    QWidget* w = buttonWidget(button);
+    if (!w) return;
+    // A button that loses the focus as it is disabled would hand it on to the next enabled one
+    // (Exit, while an operation runs): it waits in the status log instead, where Space does
+    // nothing, until the operation gives it back.
+    if (!enabled && c_.window && c_.window->focusWidget() == w && c_.txtStatus) {
+        c_.txtStatus->setFocus(Qt::OtherFocusReason);
+    }
+    w->setEnabled(enabled);
 }
 
 bool QtPanel::isEnabled(Button button) const {
@@ -110,6 +122,8 @@ void QtPanel::setBusyPointer(bool busy) {
 
 MsgAnswer QtPanel::askOperator(const MessageRequest& request) {
     QMessageBox box(c_.window);
+    // Modal to the window only: the demo's cradle window stays usable while the box is up.
+    box.setWindowModality(Qt::WindowModal);
     box.setWindowTitle(QString::fromStdString(request.title));
     // Texts may carry tracer data (a serial number): never interpreted as markup.
     box.setTextFormat(Qt::PlainText);
@@ -127,6 +141,7 @@ MsgAnswer QtPanel::askOperator(const MessageRequest& request) {
 std::optional<std::string> QtPanel::chooseFileInDialog(const FileDialogRequest& request) {
     const FileDialogSetup setup = SetUpFileDialog(request);
     QFileDialog dialog(c_.window, QString(), setup.folder, setup.nameFilter);
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     // The filter is shown by its description alone, "VANTO Firmware (*.hex*)"; the pattern

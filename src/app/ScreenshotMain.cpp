@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     window.panel().driveTimerBy(clock);
     window.load();
     window.show();
+    // Active, as on the desktop: the focus ring shows around the focused button.
+    QApplication::setActiveWindow(&window);
     window.button(Button::IdentifyTracer)->click();
 
     if (!window.grab().save(output, "PNG")) {

@@ -1,6 +1,9 @@
 #include "app/TracerWindow.h"
 
+#include "app/AccessibleWindows.h"
+#include "app/FocusRing.h"
 #include "app/QtPanel.h"
+#include "app/ScreenPlacement.h"
 #include "app/WholeFrame.h"
 #include "app/WindowFont.h"
 #include "control/Controller.h"
@@ -10,7 +13,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -35,11 +37,13 @@ TracerWindow::TracerWindow(Clock& clock, LocalTime& localTime, FtdiDriver& drive
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
     // A fixed single border without maximise button or close button: Exit is the way out.
+    AnnounceWindowsAsFrames();
     setObjectName(kFormName);
     setWindowTitle(Caption);
     setFont(WindowFont());
-    move(layout::Px(layout::kWindow.left), layout::Px(layout::kWindow.top));
     setFixedSize(layout::Px(layout::kWindow.width), layout::Px(layout::kWindow.height));
+    // Inside the screen at any scale, not at the reference layout's fixed place.
+    CentreOnScreen(*this);
 
     buildControls();
     panel_ = std::make_unique<QtPanel>(controls_);
@@ -61,8 +65,10 @@ void TracerWindow::buildControls() {
         control->setObjectName(spec.name);
         if (spec.index != 0) control->setProperty("Index", spec.index);
         control->setGeometry(PixelRect(spec.place));
+        control->setAccessibleName(QString::fromUtf8(spec.accessibleName));
         if (!spec.visible) control->hide();
     }
+    new FocusRing(this);
 
     auto* timer = new QTimer(this);
     timer->setObjectName("tmrTest");
@@ -81,13 +87,22 @@ QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
             txtSN->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             txtSN->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             txtSN->document()->setDocumentMargin(2);
+            txtSN->setTabChangesFocus(true);
             KeepFrameWhole(txtSN);
             controls_.txtSN = txtSN;
             return txtSN;
         }
         case window::ControlKind::ResultBox: {
-            auto* txtResult = new QLineEdit(this);
+            // A one-line box of the same kind as the others: read-only as a screen reader is
+            // told too (a read-only line edit still says it is editable).
+            auto* txtResult = new QPlainTextEdit(this);
             txtResult->setReadOnly(true);
+            txtResult->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            txtResult->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            txtResult->setLineWrapMode(QPlainTextEdit::NoWrap);
+            txtResult->document()->setDocumentMargin(2);
+            txtResult->setTabChangesFocus(true);
+            KeepFrameWhole(txtResult);
             QFont bold = font();
             bold.setBold(true);
             txtResult->setFont(bold);
@@ -100,6 +115,7 @@ QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
             txtStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             txtStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             txtStatus->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            txtStatus->setTabChangesFocus(true);
             KeepFrameWhole(txtStatus);
             controls_.txtStatus = txtStatus;
             return txtStatus;
@@ -114,8 +130,10 @@ QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
             return progress;
         }
         case window::ControlKind::CommandButton: {
-            auto* b = new QPushButton(spec.caption, this);
-            b->setAutoDefault(false);
+            // The caption with its access key underlined (Alt and the letter press it); Enter
+            // presses the button with the focus, as Space does.
+            auto* b = new QPushButton(QString::fromStdString(window::MarkedCaption(spec)), this);
+            b->setAutoDefault(true);
             if (spec.button) controls_.buttons[*spec.button] = b;
             return b;
         }

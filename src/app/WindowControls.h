@@ -4,7 +4,6 @@
 
 #include <map>
 
-class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -15,7 +14,7 @@ class QWidget;
 struct WindowControls {
     QWidget* window = nullptr;
     QPlainTextEdit* txtSN = nullptr;
-    QLineEdit* txtResult = nullptr;
+    QPlainTextEdit* txtResult = nullptr;
     QPlainTextEdit* txtStatus = nullptr;
     std::map<Button, QPushButton*> buttons;
     QTimer* tmrTest = nullptr;

@@ -16,6 +16,20 @@ namespace {
 bool RunsOnTimer(Operation operation) {
     return operation == Operation::TestCycle || operation == Operation::Upgrade;
 }
+
+// The visible button whose click starts the operation: the focus returns to it at its end.
+std::optional<Button> StartButton(Operation operation) {
+    switch (operation) {
+        case Operation::RefreshUSB: return Button::RefreshUSB;
+        case Operation::Identify: return Button::IdentifyTracer;
+        case Operation::RestoreComm: return Button::RestoreComm;
+        case Operation::TestCycle: return Button::TestTracer;
+        case Operation::Upgrade: return Button::UpgradeFirmware;
+        case Operation::Startup:
+        case Operation::RAMWrite: break;
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 Controller::Controller(const ControllerServices& services)
@@ -160,7 +174,7 @@ bool Controller::begin(Operation operation) {
     if (operation == Operation::Upgrade) {
         current_.firmwareRevisionBefore = station_->header.Info.FirmwareRevision;
     }
-    panel_->guard();
+    panel_->guard(StartButton(operation));
     // A copy: a listener may remove itself.
     const std::vector<OperationListener*> listeners = listeners_;
     for (OperationListener* l : listeners) l->operationStarted(operation);

@@ -5,13 +5,18 @@ constexpr Button kOperationButtons[] = {Button::IdentifyTracer, Button::UpgradeF
                                         Button::RestoreComm,    Button::TestTracer,
                                         Button::RefreshUSB,     Button::RAMWrite};
 constexpr TextBox kBoxes[] = {TextBox::SN, TextBox::Status, TextBox::Result};
+// The visible buttons in tab order: where the focus goes when its own button is disabled.
+constexpr Button kTabOrder[] = {Button::IdentifyTracer, Button::UpgradeFirmware,
+                                Button::RestoreComm,    Button::TestTracer,
+                                Button::RefreshUSB,     Button::Exit};
 }  // namespace
 
-void GuardedPanel::guard() {
+void GuardedPanel::guard(std::optional<Button> startedBy) {
     if (guarding_) return;
     lastCritical_.clear();
     for (Button b : kOperationButtons) kept_[b] = front_.isEnabled(b);
     keptFocus_.reset();
+    startedBy_ = startedBy;
     guarding_ = true;
     if (muted_) return;
     for (Button b : kOperationButtons) front_.setEnabled(b, false);
@@ -22,8 +27,19 @@ void GuardedPanel::release() {
     guarding_ = false;
     if (muted_) return;
     for (Button b : kOperationButtons) front_.setEnabled(b, kept_[b]);
-    if (keptFocus_) front_.setFocus(*keptFocus_);
+    std::optional<Button> focus = keptFocus_ ? keptFocus_ : startedBy_;
     keptFocus_.reset();
+    startedBy_.reset();
+    if (!focus || !front_.isEnabled(*focus)) {
+        focus.reset();
+        for (Button b : kTabOrder) {
+            if (front_.isEnabled(b)) {
+                focus = b;
+                break;
+            }
+        }
+    }
+    if (focus) front_.setFocus(*focus);
 }
 
 void GuardedPanel::mute() {

@@ -12,12 +12,15 @@
 // those buttons disabled, so that no second operation can be started; release() then shows the
 // kept states. Once muted (the program is ending, the run was interrupted) nothing more reaches
 // the front end: texts are only kept, questions are answered No and the file dialog is
-// cancelled.
+// cancelled. When the operation ends the focus goes where the operation put it, else back to the
+// button that started it; where that button is now disabled, to the first enabled button in tab
+// order.
 class GuardedPanel : public Panel {
 public:
     explicit GuardedPanel(Panel& front) : front_(front) {}
 
-    void guard();
+    // `startedBy`: the button whose click started the operation (none at start-up).
+    void guard(std::optional<Button> startedBy = std::nullopt);
     void release();
     bool guarding() const { return guarding_; }
     void mute();
@@ -59,6 +62,7 @@ private:
     bool muted_ = false;
     std::map<Button, bool> kept_;         // while guarding: the operation's button states
     std::optional<Button> keptFocus_;     // while guarding: where the operation put the focus
+    std::optional<Button> startedBy_;     // while guarding: the button that started it
     std::map<TextBox, std::string> mutedTexts_;
     Rgb mutedColour_;
     std::function<void()> tick_;

@@ -10,6 +10,7 @@
 #include "sim/SimCradle.h"
 #include "win32/MessagePump.h"
 #include "win32/ProgramStart.h"
+#include "win32/ScreenArea.h"
 #include "win32/Win32Clock.h"
 #include "win32/Win32CradleWindow.h"
 #include "win32/Win32TracerWindow.h"
@@ -36,10 +37,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
     listeners.rememberHexFolder(files.userConfig);
 
     // Closing the utility's window ends the demo; the cradle window alone does not keep it alive.
+    // Both open inside the monitor's work area: side by side where they fit, else the cradle
+    // window over the utility's.
     Win32CradleWindow cradleWindow(cradle, localTime);
-    RECT placed{};
-    ::GetWindowRect(window.handle(), &placed);
-    cradleWindow.showAt(placed.right + ::MulDiv(kGapToCradleWindow, window.dpi(), 96), placed.top);
+    const placement::Pair pair = placement::Beside(
+        OuterSizeOf(window.handle()), OuterSizeOf(cradleWindow.handle()),
+        WorkArea(window.handle()), ::MulDiv(kGapToCradleWindow, window.dpi(), 96));
+    MoveTo(window.handle(), pair.main);
+    cradleWindow.showAt(pair.companion.left, pair.companion.top, pair.companion.height);
 
     window.load();
     window.show(show);

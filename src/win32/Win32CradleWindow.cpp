@@ -5,13 +5,16 @@
 #include "platform/win32/WideText.h"
 #include "sim/Scenarios.h"
 #include "sim/SimCradle.h"
+#include "win32/AccessibleControls.h"
 #include "win32/Dpi.h"
+#include "win32/ScreenArea.h"
 #include "win32/TopWindow.h"
 #include "window/CradleControls.h"
 #include "window/WindowLayout.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +28,12 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 // The inside of the window at 96 DPI; each control's place below is in the same pixels.
 constexpr int kClientWidth = 300;
-constexpr int kClientHeight = 518;
+constexpr int kClientHeight = 498;
+// The scenario list's place: the part of the window that gives up height on a small screen,
+// down to a few lines; what lies below it moves up as much.
+constexpr LONG kListTop = 26;
+constexpr LONG kListBottom = 206;
+constexpr LONG kShortestList = 60;
 
 
 std::string TextOf(HWND control) {
@@ -88,6 +96,7 @@ void Win32CradleWindow::buildControls() {
                     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS |
                         LBS_NOINTEGRALHEIGHT,
                     {16, 26, 284, 206}, WS_EX_CLIENTEDGE);
+    NameForScreenReader(list, cradle::spoken::kScenarioList);
     for (const ScenarioInfo& s : Scenarios()) {
         scenarios_.push_back(s.name);
         ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(s.name).c_str()));
@@ -105,6 +114,7 @@ void Win32CradleWindow::buildControls() {
     add("faultKindLabel", L"STATIC", cradle::kFaultLabel, label, {16, 322, 92, 342});
     HWND fault = add(names::kFaultKind, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                      {96, 318, 284, 518});
+    NameForScreenReader(fault, cradle::spoken::kFaultKind);
     for (const cradle::FaultChoice& choice : cradle::FaultChoices()) {
         AddItem(fault, choice.label, static_cast<LPARAM>(choice.fault));
     }
@@ -116,24 +126,31 @@ void Win32CradleWindow::buildControls() {
     HWND spin = add("faultCountSpin", UPDOWN_CLASSW, "",
                     UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                     {180, 346, 196, 368});
+    NameForScreenReader(count, cradle::spoken::kFaultCount);
     ::SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(count), 0);
     ::SendMessageW(spin, UDM_SETRANGE32, cradle::kMinCount, cradle::kMaxCount);
     ::SendMessageW(spin, UDM_SETPOS32, 0, cradle::kMinCount);
 
     add("faultDelayLabel", L"STATIC", cradle::kDelayLabel, label, {16, 378, 92, 398});
-    add(names::kFaultDelay, L"EDIT", OneDecimal(cradle::kDefaultDelaySeconds),
-        WS_TABSTOP | ES_AUTOHSCROLL, {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
+    HWND delay = add(names::kFaultDelay, L"EDIT", OneDecimal(cradle::kDefaultDelaySeconds),
+                     WS_TABSTOP | ES_AUTOHSCROLL, {96, 374, 180, 396}, WS_EX_CLIENTEDGE);
+    NameForScreenReader(delay, cradle::spoken::kFaultDelay);
     add("faultDelayUnit", L"STATIC", "s", label, {186, 378, 200, 398});
 
     add("faultCallLabel", L"STATIC", cradle::kCallLabel, label, {16, 406, 92, 426});
     HWND call = add(names::kFaultCall, L"COMBOBOX", "", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                     {96, 402, 284, 602});
-    for (DriverCall c : kDriverCalls) AddItem(call, DriverCallName(c), static_cast<LPARAM>(c));
+    NameForScreenReader(call, cradle::spoken::kFaultCall);
+    for (DriverCall c : kDriverCalls) {
+        AddItem(call, cradle::CallInPlainWords(c), static_cast<LPARAM>(c));
+    }
     ::SendMessageW(call, CB_SETCURSEL, 0, 0);
     add(names::kArmFault, L"BUTTON", cradle::kArmCaption, button, {96, 430, 284, 454});
 
-    // Two lines of its own: a long event wraps inside them and never moves a control.
-    add(names::kStateLine, L"STATIC", "", label, {8, 470, 292, 510});
+    // One line of its own: a long event ends in an ellipsis and never moves a control.
+    HWND state = add(names::kStateLine, L"STATIC", "", SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX,
+                     {8, 470, 292, 490});
+    NameForScreenReader(state, cradle::spoken::kStateLine);
 }
 
 void Win32CradleWindow::applyDpi(int dpi) {
@@ -150,22 +167,44 @@ void Win32CradleWindow::applyDpi(int dpi) {
     auto scale = [dpi](LONG px) { return ::MulDiv(px, dpi, dpi::Standard); };
     for (const Child& c : children_) {
         ::SendMessageW(c.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-        ::MoveWindow(c.handle, scale(c.place.left), scale(c.place.top),
-                     scale(c.place.right - c.place.left), scale(c.place.bottom - c.place.top),
-                     FALSE);
+        const RECT r = shortened(c.place);
+        ::MoveWindow(c.handle, scale(r.left), scale(r.top), scale(r.right - r.left),
+                     scale(r.bottom - r.top), FALSE);
     }
     // The spin box sits again at the right of its edit box.
     ::SendMessageW(control("faultCountSpin"), UDM_SETBUDDY,
                    reinterpret_cast<WPARAM>(control(names::kFaultCount)), 0);
     ::SendMessageW(control(names::kScenarioList), LB_SETITEMHEIGHT, 0, scale(18));
-    const SIZE outer = dpi::OuterSize(scale(kClientWidth), scale(kClientHeight), kWindowStyle,
-                                      kWindowExStyle, dpi);
+    const SIZE outer = dpi::OuterSize(scale(kClientWidth), scale(kClientHeight - shortenedBy_),
+                                      kWindowStyle, kWindowExStyle, dpi);
     ::SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(window_, nullptr, TRUE);
 }
 
-void Win32CradleWindow::showAt(int left, int top) {
+RECT Win32CradleWindow::shortened(RECT place) const {
+    if (shortenedBy_ <= 0) return place;
+    // The list and the group around it lose the height; everything below moves up.
+    if (place.top <= kListTop && place.bottom >= kListBottom) {
+        place.bottom -= shortenedBy_;
+    } else if (place.top >= kListBottom) {
+        place.top -= shortenedBy_;
+        place.bottom -= shortenedBy_;
+    }
+    return place;
+}
+
+void Win32CradleWindow::fitHeight(int height) {
+    // Taller than that: the list gives up the difference, at 96 DPI.
+    const int full = OuterSizeOf(window_).height + ::MulDiv(shortenedBy_, dpi_, dpi::Standard);
+    const int missing = full - height;
+    const LONG wanted = missing > 0 ? ::MulDiv(missing, dpi::Standard, dpi_) + 1 : 0;
+    shortenedBy_ = std::min(wanted, kListBottom - kListTop - kShortestList);
+    applyDpi(dpi_);
+}
+
+void Win32CradleWindow::showAt(int left, int top, int height) {
+    if (height > 0) fitHeight(height);
     ::SetWindowPos(window_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ::ShowWindow(window_, SW_SHOWNOACTIVATE);
     ::UpdateWindow(window_);

@@ -18,8 +18,12 @@ public:
     Win32CradleWindow(const Win32CradleWindow&) = delete;
     Win32CradleWindow& operator=(const Win32CradleWindow&) = delete;
 
-    // Shows the window with its left edge at `left`, `top` (screen pixels).
-    void showAt(int left, int top);
+    // Shows the window with its left edge at `left`, `top` (screen pixels), no taller than
+    // `height` where that is given (its list then shows fewer lines).
+    void showAt(int left, int top, int height = 0);
+    // Makes the window no taller than `height` (screen pixels, frame included) where it can:
+    // its scenario list shows fewer lines, down to a few.
+    void fitHeight(int height);
     HWND handle() const { return window_; }
     // The scenario the last "Put in cradle" put in (the first scenario at the start).
     const std::string& scenarioInCradle() const { return inCradle_; }
@@ -47,6 +51,8 @@ private:
              DWORD style, RECT place, DWORD exStyle = 0);
     void buildControls();
     void applyDpi(int dpi);
+    // A control's place at 96 DPI in the window as shortened.
+    RECT shortened(RECT place) const;
     void drawScenario(const DRAWITEMSTRUCT& item) const;
     void showState(const std::string& event);
 
@@ -58,6 +64,7 @@ private:
     std::string inCradle_;
     std::string state_;
     int dpi_ = 96;
+    LONG shortenedBy_ = 0;  // how much the list gives up, at 96 DPI
     HFONT font_ = nullptr;
     HFONT boldFont_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "base/TimeLeft.h"
 #include "platform/win32/WideText.h"
+#include "win32/AccessibleControls.h"
 #include "win32/Win32TimerSource.h"
 #include "window/DisplayText.h"
 #include "window/FileDialogStart.h"
@@ -55,6 +56,8 @@ void Win32Panel::showText(TextBox box, const std::string& text) {
     if (HWND control = boxControl(box)) ::SetWindowTextW(control, EditText(text).c_str());
 }
 
+void Win32Panel::announceVerdict(const std::string&) { AnnounceLiveRegion(c_.txtResult); }
+
 void Win32Panel::showResultColour(Rgb colour) {
     HBRUSH old = resultBrush_;
     resultBrush_ = ::CreateSolidBrush(RGB(colour.r, colour.g, colour.b));
@@ -63,7 +66,12 @@ void Win32Panel::showResultColour(Rgb colour) {
 }
 
 void Win32Panel::setEnabled(Button button, bool enabled) {
-    if (HWND control = buttonControl(button)) ::EnableWindow(control, enabled ? TRUE : FALSE);
+    HWND control = buttonControl(button);
+    if (!control) return;
+    // The system takes the focus from a button as it is disabled: it waits in the status log,
+    // where Space does nothing, until the operation gives it back.
+    if (!enabled && ::GetFocus() == control && c_.txtStatus) ::SetFocus(c_.txtStatus);
+    ::EnableWindow(control, enabled ? TRUE : FALSE);
 }
 
 bool Win32Panel::isEnabled(Button button) const {

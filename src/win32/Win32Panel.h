@@ -40,6 +40,7 @@ public:
 
 private:
     void showText(TextBox box, const std::string& text) override;
+    void announceVerdict(const std::string& verdict) override;
     void showResultColour(Rgb colour) override;
     MsgAnswer askOperator(const MessageRequest& request) override;
     std::optional<std::string> chooseFileInDialog(const FileDialogRequest& request) override;

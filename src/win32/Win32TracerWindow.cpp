@@ -3,7 +3,9 @@
 #include "base/NumberFormat.h"
 #include "control/Controller.h"
 #include "platform/win32/WideText.h"
+#include "win32/AccessibleControls.h"
 #include "win32/Dpi.h"
+#include "win32/ScreenArea.h"
 #include "win32/TopWindow.h"
 #include "win32/Win32Panel.h"
 #include "window/ControlTable.h"
@@ -43,6 +45,10 @@ Win32TracerWindow::Win32TracerWindow(Clock& clock, LocalTime& localTime, FtdiDri
     buildControls();
     makeFonts();
     layOut();
+    placeOnScreen();
+    // Access keys underlined and the focus shown from the start, not only once Alt is pressed.
+    ::SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS),
+                   0);
 
     panel_ = std::make_unique<Win32Panel>(handles_);
     ControllerServices services{clock, *panel_, localTime, driver, folders, interfaceProductIdBase,
@@ -66,8 +72,26 @@ void Win32TracerWindow::buildControls() {
     handles_.window = window_;
     int id = kFirstControlId;
     for (const window::ControlSpec& spec : window::Controls()) {
-        controls_.push_back({&spec, addControl(spec, id++)});
+        HWND control = addControl(spec, id++);
+        controls_.push_back({&spec, control});
+        if (spec.kind == window::ControlKind::Label) continue;
+        NameForScreenReader(control, spec.accessibleName);
+        if (spec.kind != window::ControlKind::ProgressBar) ring_.watch(control);
     }
+    // Each new verdict is read out as it is shown.
+    MarkLiveRegion(handles_.txtResult);
+}
+
+void Win32TracerWindow::placeOnScreen() {
+    MoveTo(window_, placement::Centred(OuterSizeOf(window_), WorkArea(window_)));
+}
+
+HWND Win32TracerWindow::focusedButton() const {
+    HWND focused = ::GetFocus();
+    for (const auto& [button, handle] : handles_.buttons) {
+        if (handle == focused) return handle;
+    }
+    return nullptr;
 }
 
 HWND Win32TracerWindow::addControl(const window::ControlSpec& spec, int id) {
@@ -101,7 +125,8 @@ HWND Win32TracerWindow::addControl(const window::ControlSpec& spec, int id) {
             style |= WS_TABSTOP | BS_PUSHBUTTON;
             break;
     }
-    const std::wstring caption = WideFromUtf8(spec.caption);
+    const std::wstring caption = WideFromUtf8(
+        spec.kind == window::ControlKind::CommandButton ? window::MarkedCaption(spec) : spec.caption);
     HWND control = ::CreateWindowExW(exStyle, className, caption.c_str(), style, 0, 0, 0, 0,
                                      window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                      ::GetModuleHandleW(nullptr), nullptr);
@@ -134,14 +159,13 @@ void Win32TracerWindow::makeFonts() {
 }
 
 void Win32TracerWindow::layOut() {
-    // The window at its place; its inside as large as the reference size, so that every
-    // control is whole whatever the border and caption of the system's theme measure.
+    // The window's inside as large as the reference size, so that every control is whole
+    // whatever the border and caption of the system's theme measure.
     const int width = dpi::FromTwips(layout::kWindow.width, dpi_);
     const int height = dpi::FromTwips(layout::kWindow.height, dpi_);
     outer_ = dpi::OuterSize(width, height, kWindowStyle, kWindowExStyle, dpi_);
-    ::SetWindowPos(window_, nullptr, dpi::FromTwips(layout::kWindow.left, dpi_),
-                   dpi::FromTwips(layout::kWindow.top, dpi_), outer_.cx, outer_.cy,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_, nullptr, 0, 0, outer_.cx, outer_.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Where the border the system draws is not what it computed (a DPI the system does not
     // scale its frame for), the measured inside corrects the outer size.
     RECT inside{};
@@ -218,6 +242,31 @@ LRESULT Win32TracerWindow::onMessage(HWND window, UINT message, WPARAM wParam, L
             }
             break;
         }
+        case WM_PAINT: {
+            // The window's own drawing: the focus ring around the focused control.
+            PAINTSTRUCT paint;
+            HDC dc = ::BeginPaint(window, &paint);
+            ring_.draw(dc, dpi_);
+            ::EndPaint(window, &paint);
+            return 0;
+        }
+        case DM_GETDEFID:
+            // Enter presses the focused button (the dialog navigation asks which one).
+            if (HWND focused = focusedButton()) {
+                return MAKELRESULT(::GetDlgCtrlID(focused), DC_HASDEFID);
+            }
+            return 0;
+        case WM_ACTIVATE:
+            // Activated again: the focus goes back to the control that had it (the system would
+            // give it to the window itself).
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                HWND last = ring_.lastFocused();
+                if (last && ::IsWindowEnabled(last) && ::IsWindowVisible(last)) {
+                    ::SetFocus(last);
+                    return 0;
+                }
+            }
+            break;
         case WM_DRAWITEM: {
             const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (panel_ && item && item->hwndItem == handles_.progress) {

@@ -4,6 +4,7 @@
 #include "link/FtdiDriver.h"
 #include "link/Pacing.h"
 #include "tracer/StationFolders.h"
+#include "win32/FocusRing.h"
 #include "win32/Win32Controls.h"
 
 #include <cstdint>
@@ -64,6 +65,10 @@ private:
 
     void buildControls();
     HWND addControl(const window::ControlSpec& spec, int id);
+    // Opens the window centred in its monitor's work area.
+    void placeOnScreen();
+    // The button with the keyboard focus (Enter presses it); null if the focus is elsewhere.
+    HWND focusedButton() const;
     void makeFonts();
     void layOut();
     void onCommand(int id);
@@ -77,6 +82,7 @@ private:
     HFONT boldFont_ = nullptr;
     HFONT barFont_ = nullptr;
     bool quitOnClose_ = true;
+    FocusRing ring_;
     std::unique_ptr<Win32Panel> panel_;
     std::unique_ptr<Controller> controller_;
 };

@@ -4,10 +4,11 @@
 #include "window/WindowLayout.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // The controls of the window frmTestVT4 as one table, in the order they are created (which is
-// also their tab order). Each toolkit walks the table and makes its own control of each kind;
+// also their tab order: top to bottom, left to right). Each toolkit walks the table and makes its own control of each kind;
 // only the toolkit calls differ between the windows.
 namespace window {
 
@@ -30,10 +31,17 @@ struct ControlSpec {
     layout::Place place;
     std::optional<Button> button;  // the panel's name of a command button
     bool visible;
+    // What a screen reader calls the control: its caption, or what it holds for a box.
+    const char* accessibleName;
+    // The letter of the caption that Alt presses the button with (0: none), underlined.
+    char accessKey = 0;
 };
 
 // Every control of the window, in creation order.
 const std::vector<ControlSpec>& Controls();
+
+// The caption with the toolkits' mark ('&') before its access key, a literal '&' doubled.
+std::string MarkedCaption(const ControlSpec& spec);
 
 // tmrTest is created disabled, with an interval of one second and the tag "0".
 constexpr int kTestTimerInterval = 1000;

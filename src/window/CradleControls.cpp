@@ -34,6 +34,33 @@ const std::vector<FaultChoice>& FaultChoices() {
     return choices;
 }
 
+const char* CallInPlainWords(DriverCall call) {
+    switch (call) {
+        case DriverCall::ListDevicesCount: return "Count devices";
+        case DriverCall::ListDevicesByIndex: return "Describe a device";
+        case DriverCall::Open: return "Open device";
+        case DriverCall::Close: return "Close device";
+        case DriverCall::SetBaudRate: return "Set speed";
+        case DriverCall::SetDataCharacteristics: return "Set data format";
+        case DriverCall::SetFlowControl: return "Set flow control";
+        case DriverCall::SetDtr: return "Raise DTR";
+        case DriverCall::ClrDtr: return "Lower DTR";
+        case DriverCall::SetRts: return "Raise RTS";
+        case DriverCall::ClrRts: return "Lower RTS";
+        case DriverCall::GetModemStatus: return "Read line status";
+        case DriverCall::GetQueueStatus: return "Count waiting bytes";
+        case DriverCall::Purge: return "Empty the queues";
+        case DriverCall::Read: return "Read";
+        case DriverCall::Write: return "Write";
+        case DriverCall::Reload: return "Reload driver";
+        case DriverCall::Rescan: return "Rescan USB";
+        case DriverCall::SetLatencyTimer: return "Set latency timer";
+        case DriverCall::SetTimeouts: return "Set time-outs";
+        case DriverCall::SetVIDPID: return "Set product IDs";
+    }
+    return "";
+}
+
 std::string PutIn(SimCradle& cradle, const std::string& scenario, double now) {
     if (LoadScenario(cradle, scenario, now)) return "In the cradle: " + scenario + ".";
     return "Unknown scenario: " + scenario + ".";
@@ -58,7 +85,7 @@ std::string Arm(SimCradle& cradle, const FaultRequest& request) {
         case Fault::Truncate: cradle.truncateAnswers(count); break;
         case Fault::FailCall:
             cradle.failCall(request.call, count);
-            return std::string("Armed: ") + DriverCallName(request.call) + " fails the next " +
+            return std::string("Armed: ") + CallInPlainWords(request.call) + " fails the next " +
                    std::to_string(count) + " time(s).";
         case Fault::UnplugAfterFrames:
             cradle.unplugAfterFrames(count);

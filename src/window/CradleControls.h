@@ -47,6 +47,20 @@ constexpr const char* kArmFault = "armFault";
 constexpr const char* kStateLine = "stateLine";
 }  // namespace control
 
+// What a screen reader calls the controls that have no caption of their own (the buttons and
+// groups are called by their captions).
+namespace spoken {
+constexpr const char* kScenarioList = "Tracer to put in the cradle";
+constexpr const char* kFaultKind = "Fault";
+constexpr const char* kFaultCount = "How many";
+constexpr const char* kFaultDelay = "Delay in seconds";
+constexpr const char* kFaultCall = "Driver call";
+constexpr const char* kStateLine = "Cradle state";
+}  // namespace spoken
+
+// A driver call in plain words, as the window lists it ("Open device", "Write", "Read").
+const char* CallInPlainWords(DriverCall call);
+
 enum class Fault { Drop, Delay, Garble, Truncate, FailCall, UnplugAfterFrames };
 
 struct FaultChoice {

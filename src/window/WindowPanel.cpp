@@ -13,6 +13,7 @@ WindowPanel::~WindowPanel() = default;
 void WindowPanel::setText(TextBox box, const std::string& text) {
     texts_[box] = text;
     showText(box, text);
+    if (box == TextBox::Result && !text.empty()) announceVerdict(text);
 }
 
 std::string WindowPanel::text(TextBox box) const {

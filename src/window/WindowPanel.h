@@ -61,6 +61,9 @@ protected:
 
     // What the toolkit shows of a text or of the result colour just set.
     virtual void showText(TextBox box, const std::string& text) = 0;
+    // Tells a screen reader of the verdict just shown in the result box (each one set, the same
+    // word again included: it is a new operation's).
+    virtual void announceVerdict(const std::string& verdict) = 0;
     virtual void showResultColour(Rgb colour) = 0;
     // The toolkit's own modal message box and file-open dialog.
     virtual MsgAnswer askOperator(const MessageRequest& request) = 0;

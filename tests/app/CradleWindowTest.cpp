@@ -110,7 +110,7 @@ TEST(CradleWindow, ArmedAnswerFaultsReachTheTracersAnswers) {
 
 TEST(CradleWindow, ArmsADriverCallFailureAndAnUnpluggingAfterFrames) {
     CradleRig rig;
-    rig.arm("fail", 1, "FT_ListDevicesCount");
+    rig.arm("fail", 1, cradle::CallInPlainWords(DriverCall::ListDevicesCount));
     std::uint32_t count = 0;
     EXPECT_NE(rig.cradle.FT_ListDevicesCount(count), ft::OK);
     EXPECT_EQ(rig.cradle.FT_ListDevicesCount(count), ft::OK);

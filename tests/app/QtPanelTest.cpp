@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
-#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -51,7 +50,7 @@ TEST(QtPanelText, KeepsTheExactTextAndShowsEachCrLfAsOneLineBreak) {
     rig.panel().setText(TextBox::SN, "A1234567");
     rig.panel().setText(TextBox::Result, "PASS");
     EXPECT_EQ(rig.window.findChild<QPlainTextEdit*>("txtSN")->toPlainText(), "A1234567");
-    EXPECT_EQ(rig.window.findChild<QLineEdit*>("txtResult")->text(), "PASS");
+    EXPECT_EQ(rig.window.findChild<QPlainTextEdit*>("txtResult")->toPlainText(), "PASS");
     EXPECT_EQ(rig.panel().text(TextBox::Result), "PASS");
 }
 
@@ -79,7 +78,7 @@ TEST(QtPanelText, RepaintDrawsTheBoxBeforeReturning) {
 TEST(QtPanelText, ResultColourIsDrawnAsTheBoxBackground) {
     QtWindowRig rig("");
     rig.window.show();
-    auto* result = rig.window.findChild<QLineEdit*>("txtResult");
+    auto* result = rig.window.findChild<QPlainTextEdit*>("txtResult");
     for (Rgb colour : {colours::kGreen, colours::kRed, colours::kWhite}) {
         rig.panel().setResultColour(colour);
         rig.panel().setText(TextBox::Result, "FAIL");

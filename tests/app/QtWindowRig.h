@@ -7,7 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,11 +35,7 @@ struct QtWindowRig : WindowRig {
     }
     std::string shown(const std::string& control) override {
         QString text;
-        if (auto* box = window.findChild<QPlainTextEdit*>(QString::fromStdString(control))) {
-            text = box->toPlainText();
-        } else if (auto* line = find<QLineEdit>(control)) {
-            text = line->text();
-        }
+        if (auto* box = find<QPlainTextEdit>(control)) text = box->toPlainText();
         return text.replace('\n', "\r\n").toStdString();
     }
     int shownLines(const std::string& control) override {
@@ -47,7 +43,7 @@ struct QtWindowRig : WindowRig {
         return box ? box->blockCount() : 0;
     }
     Rgb resultBackground() override {
-        auto* box = find<QLineEdit>("txtResult");
+        auto* box = find<QPlainTextEdit>("txtResult");
         if (!box) return {};
         const QColor c = box->palette().color(QPalette::Base);
         return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
@@ -64,6 +60,18 @@ struct QtWindowRig : WindowRig {
     bool closeWindow() override {
         window.show();
         return window.close();
+    }
+    std::string focused() override {
+        QWidget* focus = window.focusWidget();
+        return focus ? focus->objectName().toStdString() : "";
+    }
+    void pressEnter() override {
+        QWidget* focus = window.focusWidget();
+        if (!focus) return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &release);
     }
     QtPanel& panel() override { return window.panel(); }
     Controller& controller() override { return window.controller(); }

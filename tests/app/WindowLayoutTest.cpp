@@ -2,9 +2,10 @@
 
 #include "QtWindowRig.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -81,7 +82,10 @@ TEST(WindowLayout, CaptionBorderAndPlace) {
     EXPECT_EQ(w.objectName(), "frmTestVT4");
     EXPECT_EQ(w.size(), QSize(8520 / 15, 6330 / 15));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    EXPECT_EQ(w.pos(), QPoint(5040 / 15, 3510 / 15));
+    // Centred across the screen's area, whatever its size.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w.geometry()));
+    EXPECT_LE(std::abs((w.x() - area.left()) - (area.right() - w.geometry().right())), 1);
 
     const Qt::WindowFlags flags = w.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::Window));
@@ -157,7 +161,10 @@ TEST(WindowLayout, ButtonCaptionsAndTheInvisibleRamWrite) {
         {Button::RefreshUSB, "Refresh USB"}, {Button::Exit, "Exit"},
         {Button::RAMWrite, "RAM Write"},
     };
-    for (const auto& [b, caption] : captions) EXPECT_EQ(rig.button(b)->text(), caption);
+    // The captions' text as it was, one letter marked as the access key.
+    for (const auto& [b, caption] : captions) {
+        EXPECT_EQ(rig.button(b)->text().remove('&'), caption);
+    }
 
     rig.window.show();
     EXPECT_FALSE(rig.button(Button::RAMWrite)->isVisible());
@@ -168,7 +175,7 @@ TEST(WindowLayout, TextBoxSettings) {
     QtWindowRig rig;
     auto* sn = rig.window.findChild<QPlainTextEdit*>("txtSN");
     auto* status = rig.window.findChild<QPlainTextEdit*>("txtStatus");
-    auto* result = rig.window.findChild<QLineEdit*>("txtResult");
+    auto* result = rig.window.findChild<QPlainTextEdit*>("txtResult");
 
     EXPECT_TRUE(sn->isReadOnly());
     EXPECT_TRUE(status->isReadOnly());

@@ -86,7 +86,7 @@ TEST(Win32CradleWindow, ArmsTheChosenFaultWithItsCount) {
     rig.clickCradle(cradle::control::kArmFault);
 
     EXPECT_EQ(rig.cradleWindow.stateLine(),
-              std::string("Armed: ") + DriverCallName(kDriverCalls[1]) +
+              std::string("Armed: ") + cradle::CallInPlainWords(kDriverCalls[1]) +
                   " fails the next 3 time(s).  [plugged in]");
 }
 
@@ -105,4 +105,32 @@ TEST(Win32CradleWindow, ALongStateLineNeverMovesTheControls) {
     for (const auto& [control, place] : before) {
         EXPECT_TRUE(SameRect(place, after.at(control))) << ShownText(control);
     }
+}
+
+TEST(Win32CradleWindow, OnAShortScreenItsListGivesUpTheHeight) {
+    CradleRig rig;
+    HWND window = rig.cradleWindow.handle();
+    RECT full{};
+    ::GetWindowRect(window, &full);
+    HWND list = rig.cradleWindow.control(cradle::control::kScenarioList);
+    HWND arm = rig.cradleWindow.control(cradle::control::kArmFault);
+    const RECT listBefore = PlaceInParent(list);
+    const RECT armBefore = PlaceInParent(arm);
+    const int wanted = (full.bottom - full.top) - 60;
+
+    rig.cradleWindow.fitHeight(wanted);
+
+    RECT now{};
+    ::GetWindowRect(window, &now);
+    EXPECT_LE(now.bottom - now.top, wanted);
+    const RECT listAfter = PlaceInParent(list);
+    const RECT armAfter = PlaceInParent(arm);
+    EXPECT_EQ(listAfter.top, listBefore.top);
+    const int given = (listBefore.bottom - listBefore.top) - (listAfter.bottom - listAfter.top);
+    EXPECT_GE(given, 60);
+    EXPECT_EQ(armBefore.top - armAfter.top, given);
+
+    // Tall enough again: the whole list.
+    rig.cradleWindow.fitHeight(full.bottom - full.top + 100);
+    EXPECT_TRUE(SameRect(PlaceInParent(list), listBefore));
 }

@@ -3,6 +3,9 @@
 
 #include "Win32WindowRig.h"
 
+#include "win32/Win32CradleWindow.h"
+#include "window/CradleControls.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -143,4 +146,23 @@ TEST(Win32Dialogs, CancellingTheFileDialogChoosesNothing) {
 
     EXPECT_EQ(rig.panel().chooseFile({"VANTO Firmware (*.hex*)", "*.hex", ""}), std::nullopt);
     EXPECT_TRUE(hand.found());
+}
+
+// The demo's cradle window is not blocked by the main window's message box: it stays enabled
+// and takes its clicks while the box is up.
+TEST(Win32Dialogs, TheCradleWindowStaysUsableWhileTheMainWindowShowsABox) {
+    Win32WindowRig rig;
+    Win32CradleWindow cradleWindow(rig.cradle, rig.localTime);
+    rig.panel().setMessageAnswerer({});
+    DialogHand hand(
+        L"A title",
+        [&](HWND box) {
+            ::SendMessageW(cradleWindow.control(cradle::control::kUnplug), BM_CLICK, 0, 0);
+            Press(box, IDOK);
+        },
+        cradleWindow.handle());
+    rig.panel().showMessage("A box", "A title", MsgIcon::None, MsgButtons::Ok);
+    ASSERT_TRUE(hand.found());
+    EXPECT_TRUE(hand.ownerEnabled());
+    EXPECT_FALSE(rig.cradle.plugged());
 }

@@ -52,9 +52,12 @@ TEST(Win32WindowLayout, EveryControlIsPlacedFromTwipsAtEachDpi) {
             EXPECT_EQ(r.right - r.left, Px(spec.place.width, dpi));
             EXPECT_EQ(r.bottom - r.top, Px(spec.place.height, dpi));
             EXPECT_EQ(SetVisible(control), spec.visible);
-            if (spec.kind == window::ControlKind::Label ||
-                spec.kind == window::ControlKind::CommandButton) {
+            if (spec.kind == window::ControlKind::Label) {
                 EXPECT_EQ(ShownText(control), spec.caption);
+            }
+            // A button's caption with its access key marked.
+            if (spec.kind == window::ControlKind::CommandButton) {
+                EXPECT_EQ(ShownText(control), window::MarkedCaption(spec));
             }
             // The controls' font at the DPI: 9.75 points, the bar's 7 points; the verdict bold.
             const double points = spec.kind == window::ControlKind::ProgressBar

@@ -3,6 +3,7 @@
 #include "window/WindowRig.h"
 
 #include "platform/win32/WideText.h"
+#include "win32/MessagePump.h"
 #include "win32/Win32Panel.h"
 #include "win32/Win32TracerWindow.h"
 
@@ -76,6 +77,21 @@ struct Win32WindowRig : WindowRig {
     bool closeWindow() override {
         ::SendMessageW(window.handle(), WM_CLOSE, 0, 0);
         return window.handle() == nullptr;
+    }
+    std::string focused() override {
+        HWND focus = ::GetFocus();
+        for (const window::ControlSpec& spec : window::Controls()) {
+            if (focus && window.control(spec.name, spec.index) == focus) return spec.name;
+        }
+        return "";
+    }
+    // The key as the message loop gets it: through the dialog navigation of the window.
+    void pressEnter() override {
+        HWND focus = ::GetFocus();
+        if (!focus) return;
+        ::PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
+        ::PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+        DispatchPendingMessages();
     }
     Win32Panel& panel() override { return window.panel(); }
     Controller& controller() override { return window.controller(); }

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 TEST(CradleControls, EachFaultIsArmedAndNamedInTheStateLine) {
     struct Case {
         cradle::Fault fault;
         int count;
         const char* event;
     };
-    const std::string call = DriverCallName(kDriverCalls[0]);
+    const std::string call = cradle::CallInPlainWords(kDriverCalls[0]);
     const Case cases[] = {
         {cradle::Fault::Drop, 2, "Armed: drop the next answers (2)."},
         {cradle::Fault::Delay, 1, "Armed: delay the next answers (1)."},
@@ -49,4 +52,15 @@ TEST(CradleControls, PutInPlugAndTheStateLine) {
     EXPECT_EQ(cradle::SetPlugged(cradle, false), "Interface unplugged.");
     EXPECT_FALSE(cradle.plugged());
     EXPECT_EQ(cradle::kStateLine(cradle, "Ready."), "Ready.  [unplugged]");
+}
+
+TEST(CradleControls, EveryDriverCallHasItsOwnPlainName) {
+    std::set<std::string> names;
+    for (DriverCall call : kDriverCalls) {
+        const std::string name = cradle::CallInPlainWords(call);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find("FT_"), std::string::npos) << name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+    }
+    EXPECT_EQ(std::string(cradle::CallInPlainWords(DriverCall::Open)), "Open device");
 }

@@ -48,6 +48,10 @@ public:
     virtual bool busyPointerShown() = 0;
     // Closes the window as the system's close box does; returns whether it closed.
     virtual bool closeWindow() = 0;
+    // The name of the control with the keyboard focus ("" for none).
+    virtual std::string focused() = 0;
+    // Enter pressed on the keyboard, as it reaches the control with the focus.
+    virtual void pressEnter() = 0;
 
     virtual WindowPanel& panel() = 0;
     virtual Controller& controller() = 0;

@@ -161,9 +161,11 @@ std::string ListControls(HWND window) {
         const auto text = ControlText(control);
         if (!text) return "busy";
         const auto style = ::GetWindowLongW(control, GWL_STYLE);
+        // A button as the operator reads it; the other controls' texts as they are.
+        const std::wstring shown = IsClass(control, L"Button") ? Caption(*text) : *text;
         out << "control\t" << ::GetDlgCtrlID(control) << '\t' << Utf8FromWide(ClassOf(control))
             << '\t' << (::IsWindowEnabled(control) ? 1 : 0) << '\t'
-            << ((style & WS_VISIBLE) ? 1 : 0) << '\t' << Escaped(Utf8FromWide(*text)) << '\n';
+            << ((style & WS_VISIBLE) ? 1 : 0) << '\t' << Escaped(Utf8FromWide(shown)) << '\n';
     }
     out << "end";
     return out.str();
