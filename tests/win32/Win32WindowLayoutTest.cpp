@@ -56,7 +56,7 @@ TEST(Win32WindowLayout, EveryControlIsPlacedFromTwipsAtEachDpi) {
                 spec.kind == window::ControlKind::CommandButton) {
                 EXPECT_EQ(ShownText(control), spec.caption);
             }
-            // The controls' font at the DPI: 9.75 points, the bar's 7 points; the verdict bold.
+            // The controls' font at the DPI: 9.75 points, the bar's too; the verdict bold.
             const double points = spec.kind == window::ControlKind::ProgressBar
                                       ? layout::kProgressFontPoints
                                       : layout::kFontPoints;
