@@ -72,7 +72,7 @@ public:
         return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
     std::optional<std::string> chooseFile(const FileDialogRequest&) override { return fileChoice; }
-    void showProgress(long, long, std::optional<long>) override {}
+    void showProgress(TransferPhase, long, long, std::optional<long>) override {}
     void setTimerInterval(int) override {}
     void setTimerEnabled(bool enabled) override { timer_ = enabled; }
     bool timerEnabled() const override { return timer_; }

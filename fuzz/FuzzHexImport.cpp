@@ -24,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(image.ImageLength == 0 ||
                    (image.ImageStartAddress >= -32768 && image.ImageStartAddress <= 32767));
+
+        // A DOS end-of-file character on a last line of its own changes nothing.
+        if (text.back() == '\n' || text.back() == '\r') {
+            const FirmwareImport ended =
+                ImportFirmwareFile(WriteScratchFile("firmware.hex", text + "\x1A"));
+            FUZZ_CHECK(ended.outcome == HexImportOutcome::Imported);
+            FUZZ_CHECK(ended.ImageLength == image.ImageLength &&
+                       ended.FirmwareImage == image.FirmwareImage);
+        }
     }
     return 0;
 }

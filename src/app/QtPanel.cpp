@@ -155,7 +155,8 @@ std::optional<std::string> QtPanel::chooseFileInDialog(const FileDialogRequest& 
     return chosen.first().toStdString();
 }
 
-void QtPanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+void QtPanel::showProgress(TransferPhase phase, long done, long total,
+                           std::optional<long> secondsLeft) {
     if (!c_.progress) return;
     if (total <= 0) {
         c_.progress->hide();
@@ -165,7 +166,8 @@ void QtPanel::showProgress(long done, long total, std::optional<long> secondsLef
     c_.progress->setValue(std::min(ClampToInt(done), ClampToInt(total)));
     // The bar's own text: the share done and, once it can be told, the time left. No '%'
     // of it is followed by a letter that the bar would take for one of its placeholders.
-    c_.progress->setFormat(QString::fromStdString(ProgressText(done, total, secondsLeft)));
+    c_.progress->setFormat(
+        QString::fromStdString(ProgressText(phase, done, total, secondsLeft)));
     c_.progress->show();
     // Transfers run on the window's thread: draw the bar now, not at the next wait.
     c_.progress->repaint();

@@ -126,6 +126,15 @@ QWidget* TracerWindow::addControl(const window::ControlSpec& spec) {
             QFont barFont = progress->font();
             barFont.setPointSizeF(layout::kProgressFontPoints);
             progress->setFont(barFont);
+            // One text colour over the fill and beside it, so that no part of the text is lost
+            // where the fill ends.
+            progress->setStyleSheet(
+                QString("QProgressBar { border: 1px solid gray; background: white; color: black;"
+                        " text-align: center; }"
+                        " QProgressBar::chunk { background: rgb(%1, %2, %3); }")
+                    .arg(layout::kProgressFillRed)
+                    .arg(layout::kProgressFillGreen)
+                    .arg(layout::kProgressFillBlue));
             controls_.progress = progress;
             return progress;
         }

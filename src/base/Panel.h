@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/TransferPhase.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -71,10 +73,11 @@ public:
     // The file-open dialog; returns the chosen file, or nothing when the operator cancelled.
     virtual std::optional<std::string> chooseFile(const FileDialogRequest& request) = 0;
 
-    // Progress of a long transfer (firmware blocks, read-back); total 0 hides the indicator.
-    // `secondsLeft` is the time the transfer still needs, once it can be told.
-    virtual void showProgress(long done, long total,
+    // Progress of a long transfer (firmware blocks written, the image read back); total 0 hides
+    // the indicator. `secondsLeft` is the time the transfer still needs, once it can be told.
+    virtual void showProgress(TransferPhase phase, long done, long total,
                               std::optional<long> secondsLeft = std::nullopt) = 0;
+    void hideProgress() { showProgress(TransferPhase::Writing, 0, 0); }
 
     // The test timer tmrTest. Each tick calls the handler installed with setTimerHandler.
     virtual void setTimerInterval(int milliseconds) = 0;

@@ -237,7 +237,8 @@ std::optional<std::string> ConsolePanel::chooseFile(const FileDialogRequest&) {
     return options_.file;
 }
 
-void ConsolePanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+void ConsolePanel::showProgress(TransferPhase /*phase*/, long done, long total,
+                                std::optional<long> secondsLeft) {
     if (options_.format == Format::Json) {
         if (total > 0) {
             nlohmann::ordered_json event = {{"event", "progress"}, {"done", done}, {"total", total}};

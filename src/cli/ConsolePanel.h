@@ -49,7 +49,7 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total,
+    void showProgress(TransferPhase phase, long done, long total,
                       std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }

@@ -281,7 +281,11 @@ void Controller::end(Outcome outcome) {
     current_.endsProgram = exiting_;
     fillFigures(current_);
     running_ = false;
+    // However the operation ended, a transfer's bar does not outlive it.
+    panel_->hideProgress();
     panel_->release();
+    // The window has no close box: with no operation running, Exit is always the way out.
+    if (!exiting_) panel_->setEnabled(Button::Exit, true);
     last_ = current_;
     ++reportCount_;
     const OperationReport report = current_;

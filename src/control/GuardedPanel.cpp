@@ -123,6 +123,7 @@ std::optional<std::string> GuardedPanel::chooseFile(const FileDialogRequest& req
     return front_.chooseFile(request);
 }
 
-void GuardedPanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
-    if (!muted_) front_.showProgress(done, total, secondsLeft);
+void GuardedPanel::showProgress(TransferPhase phase, long done, long total,
+                                std::optional<long> secondsLeft) {
+    if (!muted_) front_.showProgress(phase, done, total, secondsLeft);
 }

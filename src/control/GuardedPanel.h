@@ -46,7 +46,7 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total,
+    void showProgress(TransferPhase phase, long done, long total,
                       std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { front_.setTimerInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { front_.setTimerEnabled(enabled); }

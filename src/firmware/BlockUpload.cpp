@@ -3,6 +3,7 @@
 #include "base/Delay.h"
 #include "base/NumberFormat.h"
 #include "base/Panel.h"
+#include "base/TimeLeft.h"
 #include "firmware/HexImport.h"
 #include "firmware/TransferProgress.h"
 #include "tracer/Station.h"
@@ -31,10 +32,9 @@ void SendBlock(Station& station) {
     }
 }
 
-// Percentage of the image sent, rounded half to even, at most 100.
+// Percentage of the image sent, rounded half to even, at most 100 (as the bar shows it).
 double PercentSent(std::int32_t position, std::int32_t length) {
-    const double percent = RoundHalfEven(static_cast<double>(position) * 100.0 / length);
-    return std::min(percent, 100.0);
+    return static_cast<double>(PercentDone(position, length));
 }
 }  // namespace
 
@@ -46,7 +46,7 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
     std::int32_t position = 0;
     std::int32_t blockAddress = image.ImageStartAddress;
     std::int16_t failCount = 0;
-    TransferProgress progress(panel, station.clock, length);
+    TransferProgress progress(panel, station.clock, TransferPhase::Writing, length);
     progress.start();
     for (;;) {
         if (!BuildBlockFrame(station.buffers, image.FirmwareImage, position, blockAddress)) {
@@ -67,7 +67,10 @@ UploadResult UploadFirmwareBlocks(Station& station, const FirmwareImport& image)
             failCount = static_cast<std::int16_t>(std::max(0, failCount - 1));
             panel.setText(TextBox::Status,
                           kBlockLoadedText + std::to_string(position) + kOf + std::to_string(length) +
-                              "\t" + FormatFixed(PercentSent(position, length), 2) + kComplete);
+                              "\t" +
+                              FormatFixed(PercentSent(position, length), 2,
+                                          station.display.DecimalSeparator) +
+                              kComplete);
             panel.repaint(TextBox::Status);
             progress.show(std::min(position, length));
             blockAddress += wire::kBlockSize;

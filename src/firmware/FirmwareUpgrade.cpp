@@ -41,9 +41,17 @@ const char* const kTestFailed[] = {
     "may help stabilize communications.",
 };
 
+const char* const kFail = "FAIL";
+
 constexpr float kBeforeTest = 0.5f;
 
 const char* const kClickProcedure = "cmdUpgradeFirmware";
+
+// An upgrade that ended without success says so where every verdict is shown.
+void ShowFail(Panel& panel) {
+    panel.setResultColour(colours::kRed);
+    panel.setText(TextBox::Result, kFail);
+}
 
 // The name check: the last four characters, after four blanks in front, read ".HEX" in any case.
 bool HasHexExtension(const std::string& fileName) {
@@ -75,6 +83,7 @@ void FirmwareUpgrade::Click() {
         // The handler's error exit; each part is done even when another fails.
         const std::function<void()> parts[] = {
             [&] { panel.setEnabled(Button::UpgradeFirmware, true); },
+            [&] { ShowFail(panel); },
             [&] { EnableButtons(panel, true); },
             [&] { panel.setBusyPointer(false); },
             [&] { station_.log.LogError(kFormName, kClickProcedure, 0, description); },
@@ -118,6 +127,10 @@ void FirmwareUpgrade::BeginClick() {
     panel.setTimerEnabled(false);
     EnableButtons(panel, false);
     panel.setEnabled(Button::UpgradeFirmware, false);
+    // The verdict of the operation before must not stand beside this one's texts (a cancelled
+    // dialog, a refused file, the backup).
+    panel.setResultColour(colours::kWhite);
+    panel.setText(TextBox::Result, "");
 }
 
 FirmwareUpgrade::StepEnd FirmwareUpgrade::ChooseFileStep(const std::string& model) {
@@ -204,6 +217,7 @@ void FirmwareUpgrade::EndClick(StepEnd end, const std::string& model) {
             panel.setEnabled(Button::UpgradeFirmware, false);
             break;
     }
+    if (lastClickEnd_ != ClickEnd::Cancelled && lastClickEnd_ != ClickEnd::Loaded) ShowFail(panel);
     EnableButtons(panel, true);
 }
 

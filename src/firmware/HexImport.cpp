@@ -41,8 +41,15 @@ std::string_view NextLine(std::string_view text, std::size_t& at) {
     return text.substr(start, end - start);
 }
 
-bool IsBlank(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+constexpr std::string_view kBlanks = " \t";
+// The DOS end-of-file character some editors still write after the last line.
+constexpr std::string_view kDosEndOfFile = "\x1A";
+
+
+// The line without the blanks and tabs that editors leave after a record.
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(kBlanks);
+    return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
 }
 
 // Adds one data record to the image. False (outcome and line set) when it ends the import.
@@ -102,9 +109,11 @@ void ParseRecords(std::string_view text, FirmwareImport& r) {
     HexRecord record;
     std::string problem;
     for (std::size_t at = 0; at < text.size();) {
-        const std::string_view content = NextLine(text, at);
+        const std::string_view content = WithoutTrailingBlanks(NextLine(text, at));
         ++line;
-        if (IsBlank(content)) continue;
+        if (content.empty()) continue;
+        // A last line of only the DOS end-of-file character ends the file as its end would.
+        if (content == kDosEndOfFile && at == text.size()) break;
 
         if (!ReadHexRecord(content, record, problem)) {
             Fail(r, line, LinePrefix(line) + problem);

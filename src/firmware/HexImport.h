@@ -7,8 +7,9 @@
 
 // Import of a firmware file in the Intel HEX layout into one contiguous image. The whole file is
 // read and every record checked before the image is handed on, so a damaged file is refused as
-// a whole. Lines end in CR LF, LF or CR alone, mixed as they come; blank lines and a UTF-8
-// byte-order mark at the start are skipped. Only data records are used; every other record is
+// a whole. Lines end in CR LF, LF or CR alone, mixed as they come; blank lines, blanks and tabs
+// after a record, a UTF-8 byte-order mark at the start and a last line of only the DOS
+// end-of-file character (0x1A) are skipped. Only data records are used; every other record is
 // skipped (an extended-address record does not move the image), so the image is one run of bytes
 // in a single 64 KB address space. The file ends with its end-of-file record; only records of
 // other types may follow it. Addresses are kept in their signed 16-bit form (file address 0x8000

@@ -27,6 +27,8 @@ void EndFirmwareLoad(Station& station) {
 }
 
 void AbortFirmwareLoad(Station& station, const std::string& description) {
+    // The transfer is over: its bar does not stand under the box.
+    station.panel.hideProgress();
     station.panel.showMessage(std::string(kAbortText) + kCrLf + description, kAbortTitle,
                               MsgIcon::Critical, MsgButtons::Ok);
     EndFirmwareLoad(station);

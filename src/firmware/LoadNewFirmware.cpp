@@ -44,7 +44,7 @@ struct ProgressHider {
     Panel& panel;
     ~ProgressHider() {
         try {
-            panel.showProgress(0, 0);
+            panel.hideProgress();
         } catch (...) {
             // The indicator stays; the load's end must not fail because of it.
         }
@@ -126,7 +126,10 @@ void LoadSteps(Station& station, const FirmwareImport& image, const std::string&
     }
 
     SetStatus(panel, kLoadedBefore + modelName + kLoadedAfter + kCrLf + kVerifying);
-    if (!VerifyFirmware(station, image)) {
+    const bool verified = VerifyFirmware(station, image);
+    // The transfers are over: the reboot and its boxes follow without the bar.
+    panel.hideProgress();
+    if (!verified) {
         ReportNotVerified(station);
         return;
     }

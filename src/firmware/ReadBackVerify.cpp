@@ -44,10 +44,10 @@ bool ReadBackMatches(const FrameBuffers& buf, const FirmwareImport& image) {
 bool VerifyFirmware(Station& station, const FirmwareImport& image) {
     const std::int32_t length = image.ImageLength;
     if (!BuildReadBackFrame(station.buffers, image.ImageStartAddress, length)) return false;
-    station.panel.showProgress(0, length);
+    station.panel.showProgress(TransferPhase::Verifying, 0, length);
 
     // The bar moves as the image's bytes come back, a block's worth at a time.
-    TransferProgress progress(station.panel, station.clock, length);
+    TransferProgress progress(station.panel, station.clock, TransferPhase::Verifying, length);
     AnswerBytesWatch watch(station.link, [&](std::int32_t received) {
         progress.showEvery(received, wire::kBlockSize);
     });

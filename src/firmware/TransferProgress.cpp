@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-TransferProgress::TransferProgress(Panel& panel, Clock& clock, long total)
-    : panel_(panel), clock_(clock), total_(total) {}
+TransferProgress::TransferProgress(Panel& panel, Clock& clock, TransferPhase phase, long total)
+    : panel_(panel), clock_(clock), phase_(phase), total_(total) {}
 
 void TransferProgress::start() {
     timeLeft_.start(clock_.now());
@@ -16,7 +16,7 @@ void TransferProgress::start() {
 void TransferProgress::show(long done) {
     done = std::clamp(done, 0L, total_);
     shown_ = done;
-    panel_.showProgress(done, total_, timeLeft_.estimate(clock_.now(), done, total_));
+    panel_.showProgress(phase_, done, total_, timeLeft_.estimate(clock_.now(), done, total_));
 }
 
 void TransferProgress::showEvery(long done, long step) {

@@ -6,10 +6,11 @@ class Clock;
 class Panel;
 
 // The progress indicator of one transfer of a firmware load (the block upload, the read-back):
-// how much of it is done and, from the rate measured since it started, the time it still needs.
+// which one it is, how much of it is done and, from the rate of its recent past, the time it
+// still needs.
 class TransferProgress {
 public:
-    TransferProgress(Panel& panel, Clock& clock, long total);
+    TransferProgress(Panel& panel, Clock& clock, TransferPhase phase, long total);
 
     // Starts (or starts over) the measurement at nothing done.
     void start();
@@ -21,6 +22,7 @@ public:
 private:
     Panel& panel_;
     Clock& clock_;
+    TransferPhase phase_;
     long total_;
     long shown_ = 0;
     TimeLeft timeLeft_;

@@ -295,8 +295,13 @@ bool D2XX::RecoverInterface() {
     Delay(clock_, kRecoveryPause);
 
     if (listed != ft::OK) {
-        panel_.showMessage(kDriverCorruptText, kDriverCorruptTitle, MsgIcon::Critical,
-                           MsgButtons::Ok);
+        noteRefusal();
+        // A library that cannot be loaded at all is not a corrupt one: the refusal names it
+        // and the status says so.
+        if (Refusal.reason != OpenRefusal::Reason::LibraryMissing) {
+            panel_.showMessage(kDriverCorruptText, kDriverCorruptTitle, MsgIcon::Critical,
+                               MsgButtons::Ok);
+        }
         return false;
     }
     if (count == 0) {

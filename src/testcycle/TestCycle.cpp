@@ -72,6 +72,7 @@ void TestCycle::StartClick() {
         panel.setText(TextBox::SN, "");
         panel.setText(TextBox::Status, "");
         panel.setText(TextBox::Result, "");
+        panel.setResultColour(colours::kWhite);
         w.TestPassed = false;
     } catch (...) {
         station_.log.LogError(kFormName, kStartProcedure, w.ErrLine, CaughtErrorText());

@@ -43,6 +43,12 @@ const std::string kBatteryResetSuccess = "Battery Reset Success.";
 // Serial numbers starting with this get the short success line, without the depassivation note.
 const std::string kRepairedPrefix = "REP";
 
+// A header that answered but fails its check: an erased tracer or one whose load stopped half-way.
+const std::string kHeaderDamaged =
+    "The tracer's header failed its check (erased or partly loaded tracer).";
+const std::string kRestoreWithTest =
+    "Click 'Test Tracer' to restore it from the tracer's backup.";
+
 // Restore Comm.
 const std::string kAttemptingRestore = "Attempting to restore communication in Tracer...";
 const std::string kNoResponseRestore = "No Response from Tracer.  ";
@@ -84,6 +90,16 @@ void ShowIdentifyFailure(Station& station) {
     panel.setEnabled(Button::TestTracer, true);
     panel.setEnabled(Button::RestoreComm, true);
     panel.setFocus(Button::IdentifyTracer);
+    ShowResult(panel, kFail, colours::kRed);
+}
+
+// A header that answered with nonsense is no identity: nothing of it is shown or kept, no battery
+// question is asked for it, and no upgrade is offered (its memory backup would save the damaged
+// header over the good copy that Test Tracer restores from).
+void ShowDamagedHeader(Station& station) {
+    Panel& panel = station.panel;
+    panel.setText(TextBox::Status, kHeaderDamaged + kCrLf + kRestoreWithTest);
+    panel.repaint(TextBox::Status);
     ShowResult(panel, kFail, colours::kRed);
 }
 
@@ -158,6 +174,10 @@ Outcome IdentifySteps(Station& station) {
     }
     if (w.ReadResult != header_status::Ok) {
         ShowIdentifyFailure(station);
+        return Outcome::Failed;
+    }
+    if (station.header.Info.HeaderCorrupt) {
+        ShowDamagedHeader(station);
         return Outcome::Failed;
     }
 

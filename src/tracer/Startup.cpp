@@ -5,6 +5,7 @@
 #include "base/FormName.h"
 #include "base/Panel.h"
 #include "tracer/EnableButtons.h"
+#include "tracer/NotConnectedStatus.h"
 #include "tracer/Station.h"
 #include "tracer/WireFrames.h"
 #include "tracer/WindowHandler.h"
@@ -15,17 +16,6 @@ namespace {
 
 // The status line of a connected interface follows its description.
 const char* const kConnectedSuffix = " Connected.";
-const char* const kNoInterfaceStatus = "No Caldrix USB Devices Found!";
-// In its place when the driver could tell why the interface did not open.
-const char* const kInUseStatus = "The USB interface is in use by another program.";
-const char* const kInterfaceNamed = "The USB interface";  // then the device's name, if known
-const char* const kPermissionDenied =
-    " cannot be opened: permission denied. Install the package's udev rule for the cradle and "
-    "plug the cradle in again, or add your user to the dialout group and log in again.";
-const char* const kHeldByKernelDriver =
-    " is held by the kernel's serial driver, so the D2XX library cannot open it. Set "
-    "Driver=serial in Interface.ini, or unbind the kernel's driver from the cradle.";
-
 // An interface whose description carries the model name is closed before a refresh, so that the
 // refresh rediscovers it through the write recovery.
 const char* const kModelInInterfaceName = "VANTO";
@@ -44,24 +34,6 @@ void ShowConnected(Station& station) {
     panel.setEnabled(Button::RefreshUSB, false);
 }
 
-// The status line of an interface that could not be opened: the reason, when the driver told it.
-std::string NotConnectedStatus(const D2XX& link) {
-    const OpenRefusal& refusal = link.Refusal;
-    const std::string interface =
-        kInterfaceNamed + (refusal.device.empty() ? std::string() : " " + refusal.device);
-    switch (refusal.reason) {
-        case OpenRefusal::Reason::None:
-            break;
-        case OpenRefusal::Reason::InUse:
-            return kInUseStatus;
-        case OpenRefusal::Reason::PermissionDenied:
-            return interface + kPermissionDenied;
-        case OpenRefusal::Reason::HeldByKernelDriver:
-            return interface + kHeldByKernelDriver;
-    }
-    return kNoInterfaceStatus;
-}
-
 void FormLoadSteps(Station& station) {
     OperatorState& operatorState = station.operatorState;
     Panel& panel = station.panel;
@@ -72,10 +44,12 @@ void FormLoadSteps(Station& station) {
     if (station.link.PortOpen[0]) {
         ShowConnected(station);
     } else {
-        // Not connected: Refresh USB is the only way on, Exit included among the disabled.
-        panel.setText(TextBox::Status, NotConnectedStatus(station.link));
+        // Not connected: Refresh USB is the only way on. Exit stays enabled: the window has no
+        // close box of its own.
+        panel.setText(TextBox::Status, NotConnectedStatus(station.link.Refusal));
         EnableButtons(panel, false);
         panel.setEnabled(Button::RefreshUSB, true);
+        panel.setEnabled(Button::Exit, true);
     }
 
     operatorState.ErrLine = 1;
@@ -113,7 +87,7 @@ void RefreshSteps(Station& station) {
     if (link.PortOpen[0]) {
         ShowConnected(station);
     } else {
-        panel.setText(TextBox::Status, NotConnectedStatus(link));
+        panel.setText(TextBox::Status, NotConnectedStatus(link.Refusal));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "win32/Win32TimerSource.h"
 #include "window/DisplayText.h"
 #include "window/FileDialogStart.h"
+#include "window/WindowLayout.h"
 
 #include <commdlg.h>
 
@@ -142,7 +143,8 @@ std::optional<std::string> Win32Panel::chooseFileInDialog(const FileDialogReques
     return Utf8FromWide(file.data(), std::wcslen(file.data()));
 }
 
-void Win32Panel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+void Win32Panel::showProgress(TransferPhase phase, long done, long total,
+                              std::optional<long> secondsLeft) {
     if (!c_.progress) return;
     if (total <= 0) {
         progressText_.clear();
@@ -151,7 +153,7 @@ void Win32Panel::showProgress(long done, long total, std::optional<long> seconds
     }
     progressTotal_ = total;
     progressDone_ = std::clamp(done, 0L, total);
-    progressText_ = ProgressText(done, total, secondsLeft);
+    progressText_ = ProgressText(phase, done, total, secondsLeft);
     ::ShowWindow(c_.progress, SW_SHOWNA);
     // Transfers run on the window's thread: draw the bar now, not at the next wait.
     ::RedrawWindow(c_.progress, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -160,7 +162,7 @@ void Win32Panel::showProgress(long done, long total, std::optional<long> seconds
 void Win32Panel::drawProgress(const DRAWITEMSTRUCT& item) const {
     HDC dc = item.hDC;
     RECT frame = item.rcItem;
-    ::FillRect(dc, &frame, ::GetSysColorBrush(COLOR_WINDOW));
+    ::FillRect(dc, &frame, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
     ::DrawEdge(dc, &frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     RECT filled = frame;
     const long width = frame.right - frame.left;
@@ -168,27 +170,19 @@ void Win32Panel::drawProgress(const DRAWITEMSTRUCT& item) const {
                                     progressTotal_ > 0 ? width * static_cast<double>(progressDone_) /
                                                              static_cast<double>(progressTotal_)
                                                        : 0);
-    ::FillRect(dc, &filled, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    HBRUSH fill = ::CreateSolidBrush(
+        RGB(layout::kProgressFillRed, layout::kProgressFillGreen, layout::kProgressFillBlue));
+    ::FillRect(dc, &filled, fill);
+    ::DeleteObject(fill);
 
-    // The text, centred, in the highlight's text colour over the filled part and the window's
-    // text colour over the rest.
+    // The text, centred, in one dark colour over the light fill and beside it.
     const std::wstring text = WideFromUtf8(progressText_);
     const HGDIOBJ oldFont = ::SelectObject(
         dc, reinterpret_cast<HFONT>(::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     ::SetBkMode(dc, TRANSPARENT);
-    const UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    const struct {
-        RECT clip;
-        int colour;
-    } parts[] = {{filled, COLOR_HIGHLIGHTTEXT}, {{filled.right, frame.top, frame.right, frame.bottom}, COLOR_WINDOWTEXT}};
-    for (const auto& part : parts) {
-        if (part.clip.right <= part.clip.left) continue;
-        const int saved = ::SaveDC(dc);
-        ::IntersectClipRect(dc, part.clip.left, part.clip.top, part.clip.right, part.clip.bottom);
-        ::SetTextColor(dc, ::GetSysColor(part.colour));
-        RECT all = frame;
-        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all, format);
-        ::RestoreDC(dc, saved);
-    }
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    RECT all = frame;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     ::SelectObject(dc, oldFont);
 }

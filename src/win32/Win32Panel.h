@@ -35,7 +35,7 @@ public:
 
     void setBusyPointer(bool busy) override;
 
-    void showProgress(long done, long total,
+    void showProgress(TransferPhase phase, long done, long total,
                       std::optional<long> secondsLeft = std::nullopt) override;
 
 private:

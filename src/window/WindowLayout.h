@@ -19,7 +19,9 @@ constexpr Place kLabelStatus{240, 120, 3375, 255};  // lblTracerType index 1
 constexpr Place kLabelResult{5520, 120, 2175, 255};  // lblTracerType index 2
 constexpr Place SN{240, 480, 3495, 360};
 constexpr Place Result{5520, 480, 2655, 375};
-constexpr Place Status{240, 1200, 7935, 3135};
+// The status box gives the progress bar below it the room of a readable bar (it is 3135 tall in
+// the reference layout).
+constexpr Place Status{240, 1200, 7935, 2865};
 constexpr Place kStop{240, 4560, 2325, 615};
 constexpr Place UpgradeFirmware{3090, 4560, 2310, 615};
 constexpr Place RestoreComm{5880, 4560, 2295, 615};
@@ -28,11 +30,14 @@ constexpr Place USBRefresh{3090, 5400, 2325, 615};
 constexpr Place Close{5880, 5400, 2325, 615};
 constexpr Place RAMWrite{4200, 240, 855, 615};
 
-// The upload progress bar in the gap between the status box and the buttons, with its text
-// ("42 % – 2:51 left") in a smaller font than the window's.
-constexpr Place kProgress{240, 4350, 7935, 195};
+// The upload progress bar between the status box and the buttons, with its text
+// ("Writing 42 % – 2:51 left") in the window's font.
+constexpr Place kProgress{240, 4110, 7935, 360};
 
 constexpr double kFontPoints = 9.75;
-constexpr double kProgressFontPoints = 7.0;
+constexpr double kProgressFontPoints = kFontPoints;
+
+// The bar's fill: light enough that its text, in one dark colour, reads over it and beside it.
+constexpr int kProgressFillRed = 0xA8, kProgressFillGreen = 0xCC, kProgressFillBlue = 0xF4;
 
 }  // namespace layout

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QListView>
@@ -126,16 +127,22 @@ TEST(QtPanelProgress, BarFollowsTheTransferAndHidesAtTotalZero) {
     QtWindowRig rig("");
     rig.window.show();
     auto* bar = rig.window.findChild<QProgressBar*>();
-    rig.panel().showProgress(3, 10);
+    // A bar that can be read: as tall as a line of the window's text and more.
+    EXPECT_GE(bar->height(), QFontMetrics(bar->font()).height() + 6);
+    EXPECT_DOUBLE_EQ(bar->font().pointSizeF(), 9.75);
+    rig.panel().showProgress(TransferPhase::Writing, 3, 10);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 10);
     EXPECT_EQ(bar->value(), 3);
-    EXPECT_EQ(bar->text(), "30 %");
-    rig.panel().showProgress(10752, 25600, 171);
-    EXPECT_EQ(bar->text(), QString::fromUtf8("42 % \u2013 2:51 left"));
-    rig.panel().showProgress(12, 10);
+    EXPECT_EQ(bar->text(), "Writing 30 %");
+    rig.panel().showProgress(TransferPhase::Writing, 10752, 25600, 171);
+    EXPECT_EQ(bar->text(), QString::fromUtf8("Writing 42 % \u2013 2:51 left"));
+    // The read-back says so, and rounds as the upload's status line does (2816 of 25600 is 11).
+    rig.panel().showProgress(TransferPhase::Verifying, 2816, 25600, 15);
+    EXPECT_EQ(bar->text(), QString::fromUtf8("Verifying 11 % \u2013 0:15 left"));
+    rig.panel().showProgress(TransferPhase::Writing, 12, 10);
     EXPECT_EQ(bar->value(), 10);
-    rig.panel().showProgress(0, 0);
+    rig.panel().hideProgress();
     EXPECT_FALSE(bar->isVisible());
 }
 

@@ -100,7 +100,8 @@ TEST(WindowLayout, ControlsStandWhereTheReferenceLayoutPutsThem) {
     QtWindowRig rig;
     const Placed table[] = {
         {"txtSN", 240, 480, 3495, 360},          {"txtResult", 5520, 480, 2655, 375},
-        {"txtStatus", 240, 1200, 7935, 3135},    {"cmdStop", 240, 4560, 2325, 615},
+        {"txtStatus", 240, 1200, 7935, 2865},    {"cmdStop", 240, 4560, 2325, 615},
+        {"progressUpload", 240, 4110, 7935, 360},
         {"cmdUpgradeFirmware", 3090, 4560, 2310, 615}, {"cmdRestoreComm", 5880, 4560, 2295, 615},
         {"cmdTest", 240, 5400, 2325, 615},       {"cmdUSBRefresh", 3090, 5400, 2325, 615},
         {"cmdClose", 5880, 5400, 2325, 615},     {"cmdRAMWrite", 4200, 240, 855, 615},

@@ -289,6 +289,9 @@ TEST_P(D2xxUnusableLibrary, ListingsFailWithOneLogEntryAndTheDriverStaysUsable) 
         std::uint32_t count = 5;
         EXPECT_NE(driver.FT_ListDevicesCount(count), ft::OK);
         EXPECT_EQ(count, 5u);
+        // The listing tells the library missing, by its name, for the status to show.
+        EXPECT_EQ(driver.LastOpenRefusal().reason, OpenRefusal::Reason::LibraryMissing);
+        EXPECT_EQ(driver.LastOpenRefusal().device, c.path);
         char description[256] = {};
         EXPECT_NE(driver.FT_ListDevicesByIndex(0, description), ft::OK);
     }

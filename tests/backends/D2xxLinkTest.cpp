@@ -9,6 +9,7 @@
 #include "link/backends/D2xxLibraryDriver.h"
 #include "link/backends/SharedLibrary.h"
 #include "support/FakePanel.h"
+#include "tracer/NotConnectedStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,28 @@ TEST(D2xxLink, ALibraryWithoutTheOptionalCallsOpensTheCradleAndSkipsTheReload) {
         ASSERT_EQ(rig.panel.messages.size(), 1u);
         EXPECT_EQ(rig.panel.messages[0].title, "USB Port Error");
     }
+}
+
+// Without its library the link neither opens nor calls the driver corrupt: the refusal names the
+// library, and the status under "No Caldrix USB Devices Found!" says what to do.
+TEST(D2xxLink, AMissingLibraryIsToldAsSuchNotAsACorruptDriver) {
+    LogCapture capture;
+    const std::string library = "/nonexistent/libftd2xx-missing.so";
+    D2xxLibraryDriver driver(capture.log, library, &Nothing, &Nothing);
+    FakePanel panel(capture.clock);
+    FrameBuffers buffers;
+    D2XX link(driver, capture.clock, panel, buffers, ft::DEFAULT_PRODUCT_ID_BASE, &capture.log);
+
+    link.NoDeviceMsgShown = true;  // as Refresh USB has it
+    EXPECT_FALSE(link.OpenInterface());
+    EXPECT_EQ(link.Refusal.reason, OpenRefusal::Reason::LibraryMissing);
+    EXPECT_FALSE(link.RecoverInterface());
+    EXPECT_TRUE(panel.messages.empty()) << panel.messages[0].text;
+    EXPECT_EQ(link.Refusal.reason, OpenRefusal::Reason::LibraryMissing);
+    EXPECT_EQ(NotConnectedStatus(link.Refusal),
+              "No Caldrix USB Devices Found!\r\nThe driver library " + library +
+                  " cannot be loaded. Install the cradle chip maker's D2XX driver, or set "
+                  "Driver=serial in Interface.ini, then click Refresh USB.");
 }
 
 }  // namespace

@@ -209,11 +209,12 @@ TEST_F(SerialPortDriverTest, PortHeldElsewhereIsRefusedAsInUseUnderAnyName) {
     }
 }
 
-TEST_F(SerialPortDriverTest, AMissingPortFailsTheOpenWithoutAReason) {
+TEST_F(SerialPortDriverTest, AMissingPortFailsTheOpenNamingThePort) {
     SerialPortDriver missing("/dev/tracer-no-such-port");
     FT_HANDLE none = nullptr;
     EXPECT_EQ(missing.FT_Open(0, none), ft::DEVICE_NOT_OPENED);
-    EXPECT_EQ(missing.LastOpenRefusal().reason, OpenRefusal::Reason::None);
+    EXPECT_EQ(missing.LastOpenRefusal().reason, OpenRefusal::Reason::PortMissing);
+    EXPECT_EQ(missing.LastOpenRefusal().device, "/dev/tracer-no-such-port");
     EXPECT_EQ(missing.FT_Open(1, none), ft::DEVICE_NOT_FOUND);
     EXPECT_EQ(missing.FT_Open(-1, none), ft::DEVICE_NOT_FOUND);
 }

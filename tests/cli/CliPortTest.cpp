@@ -57,9 +57,11 @@ TEST(CliPort, AnInterfaceHeldByAnotherProgramEndsWithStatusFour) {
         const int status = CliMain(args, out, err, in, folder.path());
         EXPECT_EQ(status, 4) << out.str();
         const std::string text = out.str();
-        EXPECT_NE(text.find("The USB interface is in use by another program."), std::string::npos)
-            << text;
-        EXPECT_EQ(text.find("No Caldrix USB Devices Found!"), std::string::npos) << text;
+        // The cause stands under the line of no devices.
+        const std::size_t found = text.find("No Caldrix USB Devices Found!");
+        const std::size_t cause = text.find("The USB interface is in use by another program.");
+        EXPECT_NE(cause, std::string::npos) << text;
+        EXPECT_LT(found, cause) << text;
         if (json) {
             EXPECT_NE(text.find("{\"event\":\"end\",\"exit\":4}"), std::string::npos) << text;
         }

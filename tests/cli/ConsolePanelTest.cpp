@@ -200,8 +200,8 @@ TEST(ConsolePanelProgress, OneLineBelowTheOtherOutputOnATerminal) {
     PanelRig rig(terminal);
     const auto wipe = [](std::size_t width) { return "\r" + std::string(width, ' ') + "\r"; };
 
-    rig.panel.showProgress(64, 128);
-    rig.panel.showProgress(128, 128);
+    rig.panel.showProgress(TransferPhase::Writing, 64, 128);
+    rig.panel.showProgress(TransferPhase::Writing, 128, 128);
     EXPECT_EQ(rig.take(), "\rProgress: 64 of 128\rProgress: 128 of 128");
 
     rig.panel.setText(TextBox::Status, "Verifying");
@@ -209,8 +209,8 @@ TEST(ConsolePanelProgress, OneLineBelowTheOtherOutputOnATerminal) {
     EXPECT_EQ(rig.take(), wipe(20) + "Verifying\n\rProgress: 128 of 128" + wipe(20) +
                               "Tracer: VT300123\n\rProgress: 128 of 128");
 
-    rig.panel.showProgress(0, 1000);  // a shorter line: the rest of the longer one is blanked
-    rig.panel.showProgress(0, 0);     // hidden
+    rig.panel.showProgress(TransferPhase::Writing, 0, 1000);  // a shorter line: the rest of the longer one is blanked
+    rig.panel.showProgress(TransferPhase::Writing, 0, 0);     // hidden
     rig.panel.setText(TextBox::Status, "Verified.");
     EXPECT_EQ(rig.take(), "\rProgress: 0 of 1000 \rProgress: 0 of 1000" + wipe(19) + "Verified.\n");
 }
@@ -253,9 +253,9 @@ TEST(ConsolePanelProgress, PlainLinesOffATerminalAndEventsInJson) {
     PanelRig text;
     PanelRig json(JsonOptions());
     for (PanelRig* rig : {&text, &json}) {
-        rig->panel.showProgress(64, 128);
-        rig->panel.showProgress(10752, 25600, 171);
-        rig->panel.showProgress(0, 0);
+        rig->panel.showProgress(TransferPhase::Writing, 64, 128);
+        rig->panel.showProgress(TransferPhase::Writing, 10752, 25600, 171);
+        rig->panel.showProgress(TransferPhase::Writing, 0, 0);
     }
     EXPECT_EQ(text.take(), "Progress: 64 of 128\nProgress: 10752 of 25600, 2:51 left\n");
     EXPECT_EQ(json.take(),

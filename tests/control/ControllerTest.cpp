@@ -267,3 +267,92 @@ TEST(EndingInTheMiddle, NothingRunsAfterExitOrCtrlC) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the result box shows when each operation's report is handed out.
+struct VerdictWatch : OperationListener {
+    explicit VerdictWatch(const FakePanel& panel) : panel(panel) {}
+    void operationEnded(const OperationReport& report) override {
+        seen.push_back({report.operation, report.outcome, panel.text(TextBox::Result),
+                        panel.resultColour()});
+    }
+    struct Seen {
+        Operation operation;
+        Outcome outcome;
+        std::string result;
+        Rgb colour;
+    };
+    const FakePanel& panel;
+    std::vector<Seen> seen;
+};
+
+}  // namespace
+
+// No operation leaves a verdict that contradicts its report: SUCCESS or PASS on green for the
+// good endings, FAIL on red for the others, an empty white box for a cancelled upgrade (which
+// also clears the verdict of the Identify before it).
+TEST(ControllerReports, TheResultBoxAgreesWithEveryOutcome) {
+    const struct {
+        const char* label;
+        const char* scenario;
+        std::function<void(ControlRig&)> act;
+        Outcome outcome;
+    } cases[] = {
+        {"identify", "healthy", [](ControlRig& r) { r.controller.click(Button::IdentifyTracer); },
+         Outcome::Succeeded},
+        {"identify, no tracer", "empty-cradle",
+         [](ControlRig& r) { r.controller.click(Button::IdentifyTracer); }, Outcome::Failed},
+        {"identify, erased tracer", "erased",
+         [](ControlRig& r) { r.controller.click(Button::IdentifyTracer); }, Outcome::Failed},
+        {"upgrade cancelled", "needs-upgrade",
+         [](ControlRig& r) {
+             r.controller.click(Button::IdentifyTracer);
+             r.panel.fileChoice.reset();
+             r.controller.click(Button::UpgradeFirmware);
+         },
+         Outcome::Cancelled},
+        {"upgrade of a file too short", "needs-upgrade",
+         [](ControlRig& r) {
+             r.controller.click(Button::IdentifyTracer);
+             r.panel.fileChoice = r.folder.write("short.hex", ":00000001FF\r\n").string();
+             r.controller.click(Button::UpgradeFirmware);
+         },
+         Outcome::Failed},
+        {"upgrade, backup refused", "needs-upgrade",
+         [](ControlRig& r) {
+             r.cradle.tracer().refuseBackup(10);
+             StartUpgrade(r);
+         },
+         Outcome::Failed},
+        {"upgrade and its test run", "needs-upgrade",
+         [](ControlRig& r) {
+             StartUpgrade(r);
+             r.runWhileBusy();
+         },
+         Outcome::Passed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ControlRig rig(c.scenario);
+        VerdictWatch watch(rig.panel);
+        rig.controller.addListener(watch);
+        c.act(rig);
+        ASSERT_FALSE(watch.seen.empty());
+        const VerdictWatch::Seen& last = watch.seen.back();
+        EXPECT_EQ(last.outcome, c.outcome);
+        for (const VerdictWatch::Seen& s : watch.seen) {
+            SCOPED_TRACE(OperationName(s.operation));
+            if (s.operation == Operation::Startup || s.operation == Operation::RefreshUSB) continue;
+            if (s.outcome == Outcome::Cancelled) {
+                EXPECT_EQ(s.result, "");
+                EXPECT_EQ(s.colour, colours::kWhite);
+                continue;
+            }
+            EXPECT_EQ(s.result, VerdictWord(s.outcome));
+            EXPECT_EQ(s.colour, IsGoodOutcome(s.outcome) ? colours::kGreen : colours::kRed);
+        }
+        // With no operation running, Exit is always there.
+        EXPECT_TRUE(rig.panel.isEnabled(Button::Exit));
+    }
+}

@@ -111,9 +111,10 @@ void RunUpgradeWithFault(WireFault fault, int index, Pacing pacing) {
         EXPECT_TRUE(run.resultWasShown("SUCCESS")) << label;
         EXPECT_EQ(run.buttons(), kConnectedIdle) << label;
     } else if (status == kNotLoaded) {
-        EXPECT_EQ(panel.text(TextBox::Result), "") << label;
+        EXPECT_EQ(panel.text(TextBox::Result), "FAIL") << label;
         EXPECT_EQ(run.buttons(), FailedLoad()) << label;
     } else if (status == kBackupFailed) {
+        EXPECT_EQ(panel.text(TextBox::Result), "FAIL") << label;
         EXPECT_EQ(run.buttons(), kConnectedIdle) << label;
     } else {
         ADD_FAILURE() << label << ": the upgrade ended with the status '" << status << "'";

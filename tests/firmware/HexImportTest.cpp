@@ -204,6 +204,50 @@ TEST(HexImport, LineEndsMayBeMixedAndBlankLinesAndAByteOrderMarkAreSkipped) {
     EXPECT_EQ(damaged.errorDescription, "Line 7: the checksum is 00 but the record needs 77.");
 }
 
+// Editors leave blanks and tabs after a record and old ones a DOS end-of-file character (0x1A)
+// on a last line of its own: both are read past. Anything else around a record, and a 0x1A
+// anywhere but alone on the last line, still refuses the file.
+struct LooseEndCase {
+    const char* label;
+    const char* afterData;  // follows the first data record's digits
+    const char* afterEnd;   // follows the end-of-file record (the file's end)
+    bool imported;
+};
+
+TEST(HexImport, BlanksAfterARecordAndADosEndOfFileLineAreAccepted) {
+    const LooseEndCase cases[] = {
+        {"blanks after a record", "   \r\n", "\r\n", true},
+        {"tabs and blanks after a record", "\t \t\n", " \t", true},
+        {"0x1A alone on the last line", "\r\n", "\r\n\x1A", true},
+        {"0x1A and a line end alone on the last line", "\r\n", "\r\n\x1A\r\n", true},
+        {"0x1A after a blank", "\r\n", "\r\n \x1A", false},
+        {"0x1A on the last record's line", "\r\n", "\x1A", false},
+        {"0x1A followed by a blank line", "\r\n", "\r\n\x1A\n\n", false},
+        {"0x1A in the middle", "\r\n\x1A\r\n", "\r\n", false},
+        {"a blank inside a record", "", "", false},
+        {"a character other than a blank after a record", ";\r\n", "\r\n", false},
+        {"a vertical tab after a record", "\v\r\n", "\r\n", false},
+    };
+    TempFolder folder;
+    for (const LooseEndCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        // "a blank inside a record" splits the first record's digits with a blank.
+        const std::string first = std::string(c.label) == "a blank inside a record"
+                                      ? ":04800000 deadbeef44\n"
+                                      : ":04800000deadbeef44" + std::string(c.afterData);
+        const std::string body = first + ":0380040001020373\n";
+        const std::string end = ":00000001FF" + std::string(c.afterEnd);
+        const std::string text = hexfiles::PadTo(body, 25000 - end.size()) + end;
+        const FirmwareImport r = ImportFirmwareFile(folder.write("loose.hex", text));
+        if (c.imported) {
+            ASSERT_EQ(r.outcome, HexImportOutcome::Imported) << r.errorDescription;
+            ExpectImage(r, {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03});
+        } else {
+            EXPECT_EQ(r.outcome, HexImportOutcome::Failed);
+        }
+    }
+}
+
 TEST(HexImport, FirstRecordAtFF9DKeepsItsStartAddress) {
     TempFolder folder;
     // FF9D is -99 in its signed form, the value that stands for "no start address yet".

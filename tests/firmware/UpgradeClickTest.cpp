@@ -37,7 +37,9 @@ TEST_F(UpgradeFixture, DialogStartsInTheProgramFolderThenAtTheLastChoice) {
     EXPECT_EQ(sim.panel.text(TextBox::Status), "Firmware upgrade canceled by user.");
     EXPECT_TRUE(sim.panel.isEnabled(Button::UpgradeFirmware));
     ExpectIdleButtons(sim.panel);
-    EXPECT_EQ(sim.panel.text(TextBox::Result), "SUCCESS");  // Identify's result stays
+    // Identify's SUCCESS does not stand beside the cancelled upgrade's line.
+    EXPECT_EQ(sim.panel.text(TextBox::Result), "");
+    EXPECT_EQ(sim.panel.resultColour(), colours::kWhite);
     EXPECT_TRUE(sim.cradle.writes().empty());
 
     choose("notes.txt");

@@ -14,8 +14,8 @@ const char* const kNothingSent = "Nothing was sent to the tracer.";
 void ExpectFailedState(const SimStation& sim, const std::string& status) {
     const Panel& p = sim.panel;
     EXPECT_EQ(p.text(TextBox::Status), status);
-    EXPECT_EQ(p.text(TextBox::Result), "");
-    EXPECT_EQ(p.resultColour(), colours::kWhite);
+    EXPECT_EQ(p.text(TextBox::Result), "FAIL");
+    EXPECT_EQ(p.resultColour(), colours::kRed);
     EXPECT_TRUE(p.isEnabled(Button::UpgradeFirmware));
     EXPECT_TRUE(p.isEnabled(Button::TestTracer));
     EXPECT_TRUE(p.isEnabled(Button::IdentifyTracer));

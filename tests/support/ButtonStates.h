@@ -21,7 +21,7 @@ inline ButtonStates ReadButtonStates(const std::function<bool(Button)>& isEnable
 inline const ButtonStates kConnectedIdle{
     {Button::IdentifyTracer, true}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
     {Button::TestTracer, true},     {Button::RefreshUSB, false},      {Button::Exit, true}};
-// Not connected: only Refresh USB.
+// Not connected: Refresh USB, and Exit (the window has no close box of its own).
 inline const ButtonStates kNotConnected{
     {Button::IdentifyTracer, false}, {Button::UpgradeFirmware, false}, {Button::RestoreComm, false},
-    {Button::TestTracer, false},     {Button::RefreshUSB, true},       {Button::Exit, false}};
+    {Button::TestTracer, false},     {Button::RefreshUSB, true},       {Button::Exit, true}};

@@ -34,7 +34,8 @@ MsgAnswer FakePanel::showMessage(const std::string& text, const std::string& tit
             answers.pop_front();
         }
     }
-    messages.push_back({text, title, icon, buttons, answer});
+    const bool progressVisible = !progressShown.empty() && progressShown.back().total > 0;
+    messages.push_back({text, title, icon, buttons, answer, progressVisible});
     return answer;
 }
 
@@ -43,9 +44,10 @@ std::optional<std::string> FakePanel::chooseFile(const FileDialogRequest& reques
     return fileChoice;
 }
 
-void FakePanel::showProgress(long done, long total, std::optional<long> secondsLeft) {
+void FakePanel::showProgress(TransferPhase phase, long done, long total,
+                             std::optional<long> secondsLeft) {
     progress.emplace_back(done, total);
-    progressShown.push_back({done, total, secondsLeft, clock_.now()});
+    progressShown.push_back({done, total, secondsLeft, clock_.now(), phase});
 }
 
 void FakePanel::enableAll(bool enabled) {

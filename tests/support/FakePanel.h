@@ -25,6 +25,7 @@ public:
         MsgIcon icon;
         MsgButtons buttons;
         MsgAnswer answer;
+        bool progressVisible = false;  // the progress indicator was showing under the box
     };
 
     // Script: answers for the next Yes/No boxes (default No when the script is empty).
@@ -43,6 +44,7 @@ public:
         long done, total;
         std::optional<long> secondsLeft;
         double time;  // on the clock
+        TransferPhase phase = TransferPhase::Writing;
     };
     std::vector<ProgressShown> progressShown;  // the same, with the time left and when
     std::optional<Button> focus;
@@ -63,7 +65,7 @@ public:
     MsgAnswer showMessage(const std::string& text, const std::string& title, MsgIcon icon,
                           MsgButtons buttons) override;
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
-    void showProgress(long done, long total,
+    void showProgress(TransferPhase phase, long done, long total,
                       std::optional<long> secondsLeft = std::nullopt) override;
     void setTimerInterval(int milliseconds) override { timer_.setInterval(milliseconds); }
     void setTimerEnabled(bool enabled) override { timer_.setEnabled(enabled); }

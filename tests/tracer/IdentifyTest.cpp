@@ -110,6 +110,48 @@ TEST(Identify, TracerAskingForTheAlternativeLeadIsOfferedTheUpgrade) {
     EXPECT_EQ(status.substr(status.size() - 2), "\r\n");
 }
 
+// A tracer that answers with a header failing its check (erased: 0xFF memory; a blank in the
+// serial number; 0xFF serial "ÿÿÿÿÿÿÿÿ" after a load that stopped half-way) is not identified:
+// FAIL on red, a line that points to Test Tracer, no battery question (its status byte says it
+// has reset), no upgrade offered, nothing kept as the last tracer seen.
+TEST(Identify, DamagedHeaderFailsAndPointsToTestTracer) {
+    struct Case {
+        const char* label;
+        const char* scenario;
+        std::string serial;  // written over the scenario's, when not empty
+    };
+    const Case cases[] = {
+        {"erased", "erased", ""},
+        {"blank in the serial number", "corrupt-header-backup", ""},
+        {"0xFF serial number of a half-loaded tracer", "needs-upgrade", std::string(8, '\xFF')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SimStation s(c.scenario);
+        ASSERT_TRUE(s.open());
+        if (!c.serial.empty()) SetSerial(s.cradle, c.serial);
+        s.cradle.tracer().memory()[11] = 0xFF;  // the status byte: the tracer has reset
+        s.station.operatorState.SavedSerialNumber = "VT300001";
+        s.panel.answers.push_back(MsgAnswer::Yes);
+
+        IdentifyTracer(s.station);
+
+        EXPECT_EQ(s.station.operatorState.ReadResult, 0);
+        EXPECT_TRUE(s.station.header.Info.HeaderCorrupt);
+        EXPECT_EQ(s.panel.text(TextBox::Status),
+                  "The tracer's header failed its check (erased or partly loaded tracer).\r\n"
+                  "Click 'Test Tracer' to restore it from the tracer's backup.");
+        EXPECT_EQ(s.panel.text(TextBox::Result), "FAIL");
+        EXPECT_EQ(s.panel.resultColour(), colours::kRed);
+        EXPECT_EQ(s.panel.text(TextBox::SN), "");
+        EXPECT_TRUE(s.panel.messages.empty());  // no battery question
+        EXPECT_FALSE(s.panel.isEnabled(Button::UpgradeFirmware));
+        EXPECT_FALSE(s.panel.isEnabled(Button::RestoreComm));
+        EXPECT_TRUE(s.panel.isEnabled(Button::TestTracer));
+        EXPECT_EQ(s.station.operatorState.SavedSerialNumber, "VT300001");
+    }
+}
+
 TEST(Identify, NoTracerFailsAfterTwoReads) {
     struct Case {
         const char* scenario;
@@ -227,7 +269,7 @@ TEST(Identify, YesResetsTheBatteryBookkeeping) {
         {"REP00042", "\r\n\r\nBattery Reset Success."},
         {"REPAIRED", "\r\n\r\nBattery Reset Success."},
         {"REX00042", kDepassivation},
-        {" REP0042", kDepassivation},  // the first three characters are " RE"
+        // A serial number with a blank (" REP0042") fails the header's check: no question.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.serial ? c.serial : "scenario serial");

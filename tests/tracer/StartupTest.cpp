@@ -217,9 +217,9 @@ TEST(RAMWrite, SendsTheFrameAndTheTracerAcknowledges) {
     EXPECT_TRUE(sim.panel.messages.empty());
 }
 
-// An interface that could not be opened for a reason the driver can tell: the status line says
-// why (naming the device and the fix where there is one), at start-up and on Refresh USB, in
-// place of "No Caldrix USB Devices Found!"; only another program's hold counts as in use.
+// An interface that could not be opened for a reason the driver can tell: under "No Caldrix USB
+// Devices Found!" the status says why (naming the device and the fix), at start-up and on
+// Refresh USB; only another program's hold counts as in use.
 TEST(kNotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
     using Reason = OpenRefusal::Reason;
     const struct {
@@ -227,15 +227,24 @@ TEST(kNotConnected, TheStatusLineSaysWhyTheInterfaceDidNotOpen) {
         OpenRefusal refusal;
         std::string status;
     } cases[] = {
-        {"in use", {Reason::InUse, "/dev/ttyUSB0"}, "The USB interface is in use by another program."},
+        {"in use", {Reason::InUse, "/dev/ttyUSB0"},
+         std::string(kNoInterfaceStatus) +
+             "\r\nThe USB interface is in use by another program. Close that program, then "
+             "click Refresh USB."},
         {"permission denied", {Reason::PermissionDenied, "/dev/ttyUSB0"},
-         "The USB interface /dev/ttyUSB0 cannot be opened: permission denied. Install the "
-         "package's udev rule for the cradle and plug the cradle in again, or add your user to "
-         "the dialout group and log in again."},
+         std::string(kNoInterfaceStatus) +
+             "\r\nThe USB interface /dev/ttyUSB0 cannot be opened: permission denied. Install "
+             "the package's udev rule for the cradle and plug the cradle in again, or add your "
+             "user to the dialout group and log in again."},
         {"held by the kernel's driver", {Reason::HeldByKernelDriver, "/dev/ttyUSB1"},
-         "The USB interface /dev/ttyUSB1 is held by the kernel's serial driver, so the D2XX "
-         "library cannot open it. Set Driver=serial in Interface.ini, or unbind the kernel's "
-         "driver from the cradle."},
+         std::string(kNoInterfaceStatus) +
+             "\r\nThe USB interface /dev/ttyUSB1 is held by the kernel's serial driver, so the "
+             "D2XX library cannot open it. Set Driver=serial in Interface.ini, or unbind the "
+             "kernel's driver from the cradle."},
+        {"port missing", {Reason::PortMissing, "/dev/ttyUSB9"},
+         std::string(kNoInterfaceStatus) +
+             "\r\nThe port /dev/ttyUSB9 does not exist. Plug the cradle in, or correct Port= in "
+             "Interface.ini, then click Refresh USB."},
         {"no reason known", {Reason::None, ""}, kNoInterfaceStatus},
     };
     for (const auto& c : cases) {

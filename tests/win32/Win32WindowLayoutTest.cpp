@@ -59,7 +59,7 @@ TEST(Win32WindowLayout, EveryControlIsPlacedFromTwipsAtEachDpi) {
             if (spec.kind == window::ControlKind::CommandButton) {
                 EXPECT_EQ(ShownText(control), window::MarkedCaption(spec));
             }
-            // The controls' font at the DPI: 9.75 points, the bar's 7 points; the verdict bold.
+            // The controls' font at the DPI: 9.75 points, the bar's too; the verdict bold.
             const double points = spec.kind == window::ControlKind::ProgressBar
                                       ? layout::kProgressFontPoints
                                       : layout::kFontPoints;

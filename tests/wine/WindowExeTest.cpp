@@ -172,10 +172,15 @@ TEST(UtilityExe, WithoutACradleReportsNoInterfaceLeavesOnlyRefreshUsbAndEndsOnCl
     ASSERT_TRUE(Answer(screen, "No USB Interface Found", "No Caldrix USB Devices Detected!", "OK",
                        kPatience));
     ASSERT_TRUE(screen.waitFor(kOperator, kSoon)) << screen.describe();
-    EXPECT_TRUE(Shows(screen, "txtStatus", "No Caldrix USB Devices Found!", kSoon));
+    // The status says why under the line of no devices, and Exit is there to end the program.
+    EXPECT_TRUE(Shows(screen, "txtStatus",
+                      "No Caldrix USB Devices Found!\r\nThe driver library FTD2XX.DLL cannot be "
+                      "loaded. Install the cradle chip maker's D2XX driver, or set Driver=serial "
+                      "in Interface.ini, then click Refresh USB.",
+                      kSoon));
     const auto controls = screen.controls(kOperator);
     ASSERT_NE(Named(controls, "txtStatus"), nullptr) << screen.describe();
-    EXPECT_EQ(EnabledButtons(controls), std::vector<std::string>{"Refresh USB"});
+    EXPECT_EQ(EnabledButtons(controls), (std::vector<std::string>{"Refresh USB", "Exit"}));
     EXPECT_TRUE(screen.dialogs().empty()) << screen.describe();
 
     const std::string log = utility.folder.read("ErrLog.txt");

@@ -134,7 +134,10 @@ void D2xxLibraryDriver::logUnavailable(const std::string& reason) {
 FT_STATUS D2xxLibraryDriver::FT_ListDevicesCount(std::uint32_t& count) {
     lastListingOk_ = false;
     refusal_ = {};
-    if (!ensureLoaded()) return ft::OTHER_ERROR;
+    if (!ensureLoaded()) {
+        refusal_ = {OpenRefusal::Reason::LibraryMissing, library_};
+        return ft::OTHER_ERROR;
+    }
     // Without a USB bus the library fails and leaves the count as it was: start from 0 and
     // hand it on only after a successful listing.
     d2xx::Dword number = 0;

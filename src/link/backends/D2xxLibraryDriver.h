@@ -13,7 +13,8 @@ class ErrorLog;
 
 // The vendor's D2XX library, loaded at run time by name. Nothing of it is needed to build or to
 // test the program: while the library or one of its calls is missing, every listing fails with
-// FT_OTHER_ERROR and the reason is logged once; each later count listing tries loading again.
+// FT_OTHER_ERROR, the reason is logged once and the listing's refusal tells the library missing;
+// each later count listing tries loading again.
 //
 // The library crashes when a device is opened after a listing that failed (no USB bus), so
 // FT_Open is refused unless the last count listing succeeded.

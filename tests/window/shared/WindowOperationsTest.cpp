@@ -179,6 +179,11 @@ TEST(WindowUpgrade, TheFileLoadsWithItsProgressAndTheFollowUpTestPasses) {
             EXPECT_NE(text.find(" %"), std::string::npos) << text;
         }
         EXPECT_NE(barTexts.front(), barTexts.back());  // the bar moved
+        // It names the transfer: the blocks written, then the image read back to verify it.
+        EXPECT_EQ(barTexts.front().rfind("Writing ", 0), 0u) << barTexts.front();
+        EXPECT_EQ(barTexts.back().rfind("Verifying ", 0), 0u) << barTexts.back();
+        // It is gone once the transfers are over, before the reboot's message box.
+        EXPECT_FALSE(rig->progressShown());
 
         rig->clock.advance(20.0);
         EXPECT_EQ(rig->shown("txtResult"), "PASS");

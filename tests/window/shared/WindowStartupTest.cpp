@@ -28,7 +28,10 @@ TEST(WindowStartup, AnInterfaceHeldByAnotherProgramIsReportedInUse) {
     rig->load();
 
     EXPECT_EQ(rig->buttonStates(), kNotConnected);
-    EXPECT_EQ(rig->shown("txtStatus"), "The USB interface is in use by another program.");
+    EXPECT_EQ(rig->shown("txtStatus"),
+              std::string(kNoInterfaceStatus) +
+                  "\r\nThe USB interface is in use by another program. Close that program, then "
+                  "click Refresh USB.");
     EXPECT_TRUE(rig->station().link.InterfaceInUse);
 }
 
@@ -158,7 +161,7 @@ TEST(WindowExit, ClosesTheOpenDeviceAndEndsTheProgram) {
 TEST(WindowExit, WithNoOpenDeviceMakesNoDriverCall) {
     auto rig = MakeWindowRig("no-interface");
     rig->load();
-    rig->panel().setEnabled(Button::Exit, true);
+    // The window has no close box: without a cradle, Exit is enabled from the start.
     rig->cradle.clearRecord();
 
     rig->click("cmdClose");

@@ -71,6 +71,8 @@ OpenRefusal RefusalOf(PortAccess access, const std::string& location) {
             return {OpenRefusal::Reason::InUse, location};
         case PortAccess::PermissionDenied:
             return {OpenRefusal::Reason::PermissionDenied, location};
+        case PortAccess::Missing:
+            return {OpenRefusal::Reason::PortMissing, location};
         default:
             return {};
     }

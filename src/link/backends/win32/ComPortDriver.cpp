@@ -146,6 +146,8 @@ FT_STATUS ComPortDriver::FT_Open(int index, FT_HANDLE& handle) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
             refuse({OpenRefusal::Reason::InUse, listed->location});
+        } else if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            refuse({OpenRefusal::Reason::PortMissing, listed->location});
         }
         return ft::DEVICE_NOT_OPENED;
     }
