@@ -123,7 +123,10 @@ void NameThePortsProblem(const std::string& port, ConsolePanel& panel) {
     if (port.empty()) return;
     const std::string problem = SerialPortProblem(port);
     if (problem.empty()) return;
-    panel.printNote("port", "The port " + port + " " + problem + ".");
+    const std::string cause = "The port " + port + " " + problem;
+    // The status may already say it, with what to do.
+    if (panel.text(TextBox::Status).find(cause) != std::string::npos) return;
+    panel.printNote("port", cause + ".");
 }
 
 }  // namespace

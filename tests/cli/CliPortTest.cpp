@@ -1,5 +1,6 @@
 #include "cli/CliMain.h"
 #include "link/backends/qt/SerialPortDriver.h"
+#include "support/Occurrences.h"
 #include "support/PtyRig.h"
 #include "support/ServedTracer.h"
 #include "support/TempFolder.h"
@@ -114,15 +115,17 @@ TEST(CliPort, ANamedPortThatIsNoSerialPortIsNamedWithItsCause) {
             const int status = CliMain(args, out, err, in, folder.path());
             EXPECT_EQ(status, 3) << out.str();
             const std::string text = out.str();
-            if (json) {
+            // Said once: by the status under its line, or by a line of its own after it.
+            EXPECT_EQ(Occurrences(text, c.says), 1) << text;
+            const std::string after = json ? "No Caldrix USB Devices Found!\\r\\n" + c.says
+                                           : "No Caldrix USB Devices Found!\n" + c.says;
+            if (json && text.find(after) == std::string::npos) {
                 EXPECT_NE(text.find("{\"event\":\"port\",\"text\":" +
                                     nlohmann::json(c.says).dump() + "}\n"),
                           std::string::npos)
                     << text;
             } else {
-                EXPECT_NE(text.find("No Caldrix USB Devices Found!\n" + c.says + "\n"),
-                          std::string::npos)
-                    << text;
+                EXPECT_NE(text.find(after), std::string::npos) << text;
             }
         }
     }

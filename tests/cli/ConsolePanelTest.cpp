@@ -225,14 +225,14 @@ TEST(ConsolePanelProgress, BlockLinesCollapseIntoTheProgressLineOnATerminal) {
     const std::string first = "Block Load OK: 64 of 128  50.00 % Complete., 0:03 left";
     const std::string second = "Block Load OK: 128 of 128  100.00 % Complete., 0:00 left";
 
-    rig.panel.showProgress(0, 128, 3);
+    rig.panel.showProgress(TransferPhase::Writing, 0, 128, 3);
     rig.panel.setText(TextBox::Status, "Block Load OK: 64 of 128\t50.00 % Complete.");
-    rig.panel.showProgress(64, 128, 3);
+    rig.panel.showProgress(TransferPhase::Writing, 64, 128, 3);
     EXPECT_EQ(rig.take(), "\rProgress: 0 of 128, 0:03 left" + wipe(29) + "\r" + first + "\r" +
                               first);
 
     rig.panel.setText(TextBox::Status, "Block Load OK: 128 of 128\t100.00 % Complete.");
-    rig.panel.showProgress(128, 128, 0);
+    rig.panel.showProgress(TransferPhase::Writing, 128, 128, 0);
     rig.panel.setText(TextBox::Status, "Loaded.\r\nVerifying");
     EXPECT_EQ(rig.take(), wipe(first.size()) +
                               "\rBlock Load OK: 128 of 128  100.00 % Complete., 0:03 left" +
@@ -242,7 +242,7 @@ TEST(ConsolePanelProgress, BlockLinesCollapseIntoTheProgressLineOnATerminal) {
 
     // Hidden while a block's line shows: the line stays.
     rig.panel.setText(TextBox::Status, "Block Load OK: 64 of 128\t50.00 % Complete.");
-    rig.panel.showProgress(0, 0);
+    rig.panel.hideProgress();
     const std::string shown = rig.take();
     const std::string kept = "Block Load OK: 64 of 128  50.00 % Complete.\n";
     ASSERT_GE(shown.size(), kept.size());

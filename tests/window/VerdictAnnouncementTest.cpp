@@ -25,7 +25,7 @@ public:
     void repaint(TextBox) override {}
     void repaintAll() override {}
     void setBusyPointer(bool) override {}
-    void showProgress(long, long, std::optional<long>) override {}
+    void showProgress(TransferPhase, long, long, std::optional<long>) override {}
 
 private:
     void showText(TextBox, const std::string&) override {}
