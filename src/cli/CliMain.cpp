@@ -12,6 +12,7 @@
 #include "cli/CliTrace.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
+#include "cli/RecordsCommand.h"
 #include "record/ServiceRecord.h"
 #include "cli/ConsolePanel.h"
 #include "link/backends/DriverFactory.h"
@@ -191,6 +192,7 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
         return run;
     }
     run.productIdBase = installed.settings.productIdBase;
+    if (!request.recordsDb) request.recordsDb = installed.settings.recordsDatabase;
     run.trace = installed.settings.trace;
     if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
     run.driver = std::move(installed.driver);
@@ -237,8 +239,13 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!parsed.ok) return usageError(parsed.message);
     if (request.listScenarios) return ListScenarios(out);
     const FileLocations files = ProgramFileLocations(programFolder);
-    if (request.showPaths) {
+    if (request.showPaths || request.fleet || !request.records.empty()) {
+        SystemLocalTime systemTime;
+        ErrorLog log(files.data, systemTime);
+        if (request.fleet) return ShowFleetHistory(request, files, panel, err, log);
+        if (!request.records.empty()) return RunRecordsCommand(request, files, panel, err, log);
         PrintFileLocations(out, files);
+        PrintRecordsDatabaseLine(out, RecordsDatabaseOf(request, files, log));
         return 0;
     }
     if (request.history) return ShowHistory(request, files, panel, err, usageError);

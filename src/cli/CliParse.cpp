@@ -41,6 +41,11 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         "Write every driver call to FILE (a wire trace, one JSON line each) for `replay`");
     app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
     app.add_flag("--paths", r.showPaths, "Print where each file is read and written");
+    std::string recordsDb;
+    auto* recordsDbOpt = app.add_option(
+        "--records-db", recordsDb,
+        "The records database's connection URI (postgresql://USER@HOST/DATABASE), over Database= "
+        "of Interface.ini");
 
     auto* identify = app.add_subcommand("identify", "Identify the tracer in the cradle");
     auto* restore =
@@ -57,6 +62,17 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
     history->add_flag("--simulated", r.simulatedRecord,
                       "Print the record of the runs on the simulated tracer instead");
+    history->add_flag("--fleet", r.fleet,
+                      "Print every station's rows from the records database, newest first");
+    history->add_option("--since", r.since, "With --fleet: rows from this day on (YYYY-MM-DD)");
+    auto* records = app.add_subcommand(
+        "records", "The records database: init (create its tables), sync (ship the rows it "
+                   "does not have), status");
+    records->add_option("ACTION", r.records, "init, sync or status")
+        ->required()
+        ->check(CLI::IsMember({"init", "sync", "status"}));
+    records->add_flag("--simulated", r.simulatedRecord,
+                      "sync: ship the record of the runs on the simulated tracer too");
     auto* replay = app.add_subcommand(
         "replay", "Run the operation of a wire trace against its recorded answers, in virtual "
                   "time, and report the first call where the program departs from it");
@@ -84,6 +100,8 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         if (app.got_subcommand(command)) r.operation = operation;
     }
     r.history = app.got_subcommand(history);
+    if (!app.got_subcommand(records)) r.records.clear();
+    if (recordsDbOpt->count() > 0) r.recordsDb = recordsDb;
     if (app.got_subcommand(replay)) r.replay = replayTrace;
     if (traceOpt->count() > 0) r.trace = trace;
     // Given options override the settings file, also when they are empty.
@@ -100,9 +118,17 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         result.ok = true;
         return result;
     }
-    if (!r.operation && !r.history && !r.replay) {
+    if (!r.operation && !r.history && !r.replay && r.records.empty()) {
         result.message = "No command given: use identify, restore, test, upgrade FILE, history "
-                         "[SERIAL] or replay TRACE.";
+                         "[SERIAL], records init|sync|status or replay TRACE.";
+        return result;
+    }
+    if (r.fleet && r.simulatedRecord) {
+        result.message = "history --fleet reads the database's real rows: no --simulated.";
+        return result;
+    }
+    if (!r.since.empty() && !r.fleet) {
+        result.message = "--since goes with history --fleet.";
         return result;
     }
     if (r.replay && (r.trace || r.scenario || r.port || r.description)) {

@@ -17,6 +17,10 @@ struct CliRequest {
     std::string file;          // upgrade FILE
     std::string serialNumber;  // history SERIAL
     bool simulatedRecord = false;  // history --simulated: the record of simulated runs
+    bool fleet = false;            // history --fleet: every station's rows from the database
+    std::string since;             // history --fleet --since DATE
+    std::string records;           // records init|sync|status
+    std::optional<std::string> recordsDb;  // --records-db URI (else [Records] of Interface.ini)
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;
