@@ -12,6 +12,7 @@ packages=(
   pkg-config libdbus-1-dev dbus-daemon
   binutils srecord
   xvfb xauth
+  postgresql libpq5
 )
 if (($#)); then packages=("$@"); fi
 

@@ -6,6 +6,7 @@
 #include "cli/TerminalText.h"
 #include "link/backends/InterfaceSettings.h"
 #include "platform/FileLocations.h"
+#include "record/DatabaseUri.h"
 #include "record/FleetHistory.h"
 #include "record/RecordShipper.h"
 #include "record/ServiceRecord.h"
@@ -151,6 +152,12 @@ int RunRecordsCommand(const CliRequest& request, const FileLocations& files, Con
                       std::ostream& err, ErrorLog& log) {
     const std::string uri = RecordsDatabaseOf(request, files, log);
     if (uri.empty()) return NoDatabase(err, panel);
+    const std::string problem = DatabaseUriProblem(uri);
+    if (!problem.empty()) {
+        err << "tracer-cli: " << problem << '\n';
+        panel.printEnd(kExitUsage);
+        return kExitUsage;
+    }
     if (request.records == "init") return Init(uri, panel, err, log);
     if (request.records == "sync") return Sync(request, uri, files, panel, err, log);
     return Status(uri, files, panel, err, log);

@@ -15,7 +15,8 @@ std::string RecordsDatabaseOf(const CliRequest& request, const FileLocations& fi
                               ErrorLog& log);
 
 // records init|sync|status. Exit status 0 done, 1 the database could not be reached or refused
-// (the reason on the error output and, once, in the error log), 2 no database is set.
+// (the reason on the error output and, once, in the error log), 2 no database is set or its URI
+// cannot be used (a password in it).
 int RunRecordsCommand(const CliRequest& request, const FileLocations& files, ConsolePanel& panel,
                       std::ostream& err, ErrorLog& log);
 

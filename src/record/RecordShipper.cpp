@@ -19,7 +19,8 @@ bool OpenAfterShipped(ServiceRecordReader& reader, const std::filesystem::path& 
         error = opened.error;
         return false;
     }
-    if (state && reader.resumeAfter(state->start, state->end, state->id)) {
+    if (!state) return true;
+    if (reader.resumeAfter(state->start, state->end, state->id)) {
         matched = true;
         return true;
     }

@@ -133,8 +133,9 @@ std::unique_ptr<RecordsDatabase> RecordsDatabase::connect(const std::string& uri
         return nullptr;
     }
     const std::string connectTimeout = std::to_string(kConnectSeconds);
-    const std::string options =
-        "-c statement_timeout=" + std::to_string(kStatementSeconds * 1000) + " -c TimeZone=UTC";
+    const std::string options = "-c statement_timeout=" +
+                                std::to_string(kStatementSeconds * 1000) +
+                                " -c TimeZone=UTC -c client_min_messages=warning";
     // The URI's own settings come last, so that it may set its own time-outs.
     const char* const keywords[] = {"connect_timeout", "options", "application_name",
                                     "client_encoding", "dbname", nullptr};

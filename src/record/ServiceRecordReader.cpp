@@ -39,6 +39,9 @@ bool IsRecordText(const std::vector<std::string>& fields) {
 ServiceHistoryRead ServiceRecordReader::open(const std::filesystem::path& file) {
     file_ = file;
     empty_ = true;
+    reader_.reset();
+    if (in_.is_open()) in_.close();
+    in_.clear();
     ServiceHistoryRead read;
     const std::string where = file.u8string();
     std::error_code ec;
