@@ -11,8 +11,8 @@ namespace {
 
 const char* const kUndefinedTable = "42P01";
 const char* const kYes = "yes";
-// Rows a statement carries: 19 parameters each, far below the protocol's 65535.
-constexpr std::size_t kColumnsPerRow = 19;
+// The columns a row gives.
+constexpr std::size_t kColumnsPerRow = 18;
 
 // The tables of version 1, statement by statement, run in one transaction.
 const char* const kSchemaSql[] = {
@@ -86,15 +86,32 @@ std::optional<std::string> IsoTime(const std::string& text) {
     return text;
 }
 
-const char* const kInsertColumns =
+// The rows go as one array a column, unnested by the server: one short statement whatever
+// the number of rows. received_at takes the server's time.
+const char* const kInsertSql =
     "INSERT INTO service_record (id, time_utc, station, program_version, operation,"
     " serial_number, tracer_type, firmware_before, firmware_after, hex_file, hex_size,"
-    " hex_sha256, result, reason, battery_percent, readings, duration_s, simulated,"
-    " received_at) VALUES ";
-// One row's placeholders, with the casts to the columns' types.
-const char* const kRowCasts[kColumnsPerRow] = {
-    "::uuid", "::timestamptz", "", "", "", "", "", "", "", "", "::bigint", "", "", "",
-    "::numeric", "::integer", "::numeric", "::boolean", ""};
+    " hex_sha256, result, reason, battery_percent, readings, duration_s, simulated)"
+    " SELECT * FROM unnest($1::uuid[], $2::timestamptz[], $3::text[], $4::text[], $5::text[],"
+    " $6::text[], $7::text[], $8::text[], $9::text[], $10::text[], $11::bigint[], $12::text[],"
+    " $13::text[], $14::text[], $15::numeric[], $16::integer[], $17::numeric[], $18::boolean[])"
+    " ON CONFLICT (id) DO NOTHING";
+
+// Adds an element to an array's text form ("{...}" once closed): quoted, with its quotes and
+// backslashes escaped, or NULL.
+void AddElement(std::string& array, const std::optional<std::string>& value) {
+    array += array.size() == 1 ? "" : ",";
+    if (!value) {
+        array += "NULL";
+        return;
+    }
+    array += '"';
+    for (const char c : *value) {
+        if (c == '"' || c == '\\') array += '\\';
+        array += c;
+    }
+    array += '"';
+}
 
 const char* const kSelectColumns =
     "SELECT id::text,"
@@ -242,37 +259,23 @@ bool RecordsDatabase::insert(const std::vector<ServiceEntry>& rows, bool simulat
                              std::size_t& inserted, std::string& error) {
     inserted = 0;
     if (rows.empty()) return true;
-    std::vector<std::optional<std::string>> values;
-    values.reserve(rows.size() * kColumnsPerRow);
-    std::string sql = kInsertColumns;
-    std::size_t number = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const ServiceEntry& e = rows[r];
+    std::vector<std::string> arrays(kColumnsPerRow, "{");
+    for (const ServiceEntry& e : rows) {
         const bool rowSimulated = simulated || e.simulated == kYes;
         const std::optional<std::string> fields[kColumnsPerRow] = {
             e.id, IsoTime(e.time), e.station, e.programVersion, e.operation, e.serialNumber,
             e.tracerType, e.firmwareBefore, e.firmwareAfter, e.hexFile, Integer(e.hexSize, 18),
             e.hexSha256, e.result, e.reason, Decimal(e.batteryRemaining), Integer(e.readings, 9),
-            Decimal(e.durationSeconds), std::string(rowSimulated ? "true" : "false"),
-            std::nullopt};
-        sql += r == 0 ? "(" : ",(";
-        for (std::size_t c = 0; c < kColumnsPerRow; ++c) {
-            if (c > 0) sql += ',';
-            if (c + 1 == kColumnsPerRow) {
-                sql += "DEFAULT";  // received_at: the server's time
-                continue;
-            }
-            sql += "$" + std::to_string(++number) + kRowCasts[c];
-            values.push_back(fields[c]);
-        }
-        sql += ')';
+            Decimal(e.durationSeconds), std::string(rowSimulated ? "true" : "false")};
+        for (std::size_t c = 0; c < kColumnsPerRow; ++c) AddElement(arrays[c], fields[c]);
     }
-    sql += " ON CONFLICT (id) DO NOTHING";
     std::vector<const char*> params;
-    params.reserve(values.size());
-    for (const auto& v : values) params.push_back(v ? v->c_str() : nullptr);
+    for (std::string& array : arrays) {
+        array += '}';
+        params.push_back(array.c_str());
+    }
     PqLibrary::Result* res =
-        pq_.PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr,
+        pq_.PQexecParams(conn_, kInsertSql, static_cast<int>(params.size()), nullptr,
                          params.data(), nullptr, nullptr, 0);
     if (res == nullptr) {
         error = pq_.PQerrorMessage(conn_);
