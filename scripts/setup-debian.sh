@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   chromium  # the report test renders its page headless
   at-spi2-core python3-pyatspi
+  postgresql libpq5
 )
 if (($#)); then packages=("$@"); fi
 

@@ -31,7 +31,8 @@ int main() {
 
     TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
                         installed.settings.productIdBase, installed.settings.pacing);
-    FrontEndListeners listeners(window.controller());
+    FrontEndListeners listeners(window.controller(), FrontEndListeners::Tracer::Real,
+                                installed.settings.recordsDatabase);
     listeners.rememberHexFolder(files.userConfig);
     window.load();
     window.show();

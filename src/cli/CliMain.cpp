@@ -13,6 +13,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/FilePaths.h"
 #include "cli/HistoryOutput.h"
+#include "cli/RecordsCommand.h"
 #include "cli/ReportCommand.h"
 #include "cli/ScenarioList.h"
 #include "cli/TerminalText.h"
@@ -205,6 +206,7 @@ RunDriver InstalledDriver(CliRequest& request, const FileLocations& files, Error
         return run;
     }
     run.productIdBase = installed.settings.productIdBase;
+    if (!request.recordsDb) request.recordsDb = installed.settings.recordsDatabase;
     run.trace = installed.settings.trace;
     request.namedPort = installed.settings.port;
     if (installed.settings.pacing == Pacing::Fast) request.pacing = Pacing::Fast;
@@ -255,12 +257,17 @@ int CliMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     const FileLocations files = ProgramFileLocations(programFolder);
-    if (request.showPaths) {
+    if (request.showPaths || request.fleet || !request.records.empty() || request.reportHtml) {
+        SystemLocalTime systemTime;
+        ErrorLog log(files.data, systemTime);
+        if (request.reportHtml) return RunReport(request, files, panel, err, log, usageError);
+        if (request.fleet) return ShowFleetHistory(request, files, panel, err, log);
+        if (!request.records.empty()) return RunRecordsCommand(request, files, panel, err, log);
         PrintFileLocations(out, files);
+        PrintRecordsDatabaseLine(out, RecordsDatabaseOf(request, files, log));
         return 0;
     }
     if (request.history) return ShowHistory(request, files, panel, err, usageError);
-    if (request.reportHtml) return RunReport(request, files, panel, err, usageError);
     if (request.replay) return RunReplay(request, out, in, panel, usageError);
     const std::vector<std::string> scenarios =
         request.scenario ? ScenarioNames(*request.scenario) : std::vector<std::string>();

@@ -19,12 +19,13 @@ bool JsonAsked(const std::vector<std::string>& args) {
 
 // What the options common to every command leave behind until the commands are known.
 struct GlobalValues {
-    std::string port, description, scenario, trace;
+    std::string port, description, scenario, trace, recordsDb;
     bool yes = false, no = false, json = false, fast = false;
     CLI::Option* portOpt = nullptr;
     CLI::Option* descriptionOpt = nullptr;
     CLI::Option* scenarioOpt = nullptr;
     CLI::Option* traceOpt = nullptr;
+    CLI::Option* recordsDbOpt = nullptr;
 };
 
 void AddGlobalOptions(CLI::App& app, GlobalValues& v, CliRequest& r) {
@@ -48,6 +49,10 @@ void AddGlobalOptions(CLI::App& app, GlobalValues& v, CliRequest& r) {
         "Write every driver call to FILE (a wire trace, one JSON line each) for `replay`");
     app.add_flag("--list-scenarios", r.listScenarios, "List the simulated tracer's scenarios");
     app.add_flag("--paths", r.showPaths, "Print where each file is read and written");
+    v.recordsDbOpt = app.add_option(
+        "--records-db", v.recordsDb,
+        "The records database's connection URI (postgresql://USER@HOST/DATABASE), over Database= "
+        "of Interface.ini");
     app.set_version_flag("--version", "tracer-cli " + ProgramVersionText(),
                          "Print the program's version and end");
 }
@@ -85,6 +90,9 @@ Command HistoryCommand(CLI::App& app, CliRequest& r) {
     history->add_option("SERIAL", r.serialNumber, "A tracer's serial number");
     history->add_flag("--simulated", r.simulatedRecord,
                       "Print the record of the runs on the simulated tracer instead");
+    history->add_flag("--fleet", r.fleet,
+                      "Print every station's rows from the records database, newest first");
+    history->add_option("--since", r.since, "With --fleet: rows from this day on (YYYY-MM-DD)");
     return {history, [](CliRequest& request) { request.history = true; }};
 }
 
@@ -95,7 +103,21 @@ Command ReportCommand(CLI::App& app, CliRequest& r, std::string& html) {
     report->add_option("--since", r.reportSince, "Count the rows from this day on (YYYY-MM-DD, UTC)");
     report->add_flag("--simulated", r.simulatedRecord,
                      "Report on the record of the runs on the simulated tracer instead");
+    report->add_flag("--fleet", r.fleet,
+                     "Report on every station's rows from the records database instead");
     return {report, [&html](CliRequest& request) { request.reportHtml = html; }};
+}
+
+Command RecordsCommand(CLI::App& app, CliRequest& r) {
+    auto* records = app.add_subcommand(
+        "records", "The records database: init (create its tables), sync (ship the rows it "
+                   "does not have), status");
+    records->add_option("ACTION", r.records, "init, sync or status")
+        ->required()
+        ->check(CLI::IsMember({"init", "sync", "status"}));
+    records->add_flag("--simulated", r.simulatedRecord,
+                      "sync: ship the record of the runs on the simulated tracer too");
+    return {records, [](CliRequest&) {}};
 }
 
 Command ReplayCommand(CLI::App& app, std::string& trace) {
@@ -129,10 +151,14 @@ std::string UnexpectedArgumentsText(const CLI::App& app, const CLI::ExtrasError&
 
 // The checks of the request that the parser cannot make: a message, or empty.
 std::string RequestError(const CliRequest& r) {
-    if (!r.operation && !r.history && !r.reportHtml && !r.replay) {
+    if (!r.operation && !r.history && !r.reportHtml && !r.replay && r.records.empty()) {
         return "No command given: use identify, restore, test, upgrade FILE, history [SERIAL], "
-               "report --html FILE or replay TRACE.";
+               "report --html FILE, records init|sync|status or replay TRACE.";
     }
+    if (r.fleet && r.simulatedRecord) {
+        return "--fleet reads the database's real rows: no --simulated.";
+    }
+    if (!r.since.empty() && !r.fleet) return "--since goes with history --fleet.";
     if (r.replay && (r.trace || r.scenario || r.port || r.description)) {
         return "replay takes its operation and answers from the trace alone: no --trace, "
                "--simulate, --port or --description.";
@@ -172,6 +198,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         UpgradeCommand(app, r),
         HistoryCommand(app, r),
         ReportCommand(app, r, reportHtml),
+        RecordsCommand(app, r),
         ReplayCommand(app, replayTrace),
     };
     app.footer(ExitStatusFooter());
@@ -203,6 +230,7 @@ CliParseResult ParseCliArguments(const std::vector<std::string>& args) {
         if (app.got_subcommand(command.app)) command.take(r);
     }
     if (global.traceOpt->count() > 0) r.trace = global.trace;
+    if (global.recordsDbOpt->count() > 0) r.recordsDb = global.recordsDb;
     // Given options override the settings file, also when they are empty.
     if (global.portOpt->count() > 0) r.port = global.port;
     if (global.descriptionOpt->count() > 0) r.description = global.description;

@@ -19,6 +19,10 @@ struct CliRequest {
     bool simulatedRecord = false;  // history/report --simulated: the record of simulated runs
     std::optional<std::string> reportHtml;  // report --html FILE: the page to write
     std::string reportSince;                // report --since DATE: the first day counted
+    bool fleet = false;            // history/report --fleet: every station's rows from the database
+    std::string since;             // history --fleet --since DATE
+    std::string records;           // records init|sync|status
+    std::optional<std::string> recordsDb;  // --records-db URI (else [Records] of Interface.ini)
     bool repeat = false;  // test --repeat, upgrade FILE --repeat: one tracer after another
     std::optional<std::string> port;
     std::optional<std::string> description;

@@ -145,8 +145,10 @@ int RunCliOperation(const CliRequest& request, ConsolePanel& panel, Clock& clock
     services.decimalSeparator = request.decimalSeparator;
     services.windowOpen = false;
     Controller controller(services);
-    FrontEndListeners listeners(controller, request.scenario ? FrontEndListeners::Tracer::Simulated
-                                                             : FrontEndListeners::Tracer::Real);
+    FrontEndListeners listeners(controller,
+                                request.scenario ? FrontEndListeners::Tracer::Simulated
+                                                 : FrontEndListeners::Tracer::Real,
+                                request.recordsDb.value_or(std::string()));
     if (request.operation == Operation::Upgrade) listeners.holdIdentifyForUpgrade();
     // A question interrupted while it waited for its answer ends the operation as Ctrl-C does.
     panel.setInterruptHandler([&controller] { controller.cancel(); });

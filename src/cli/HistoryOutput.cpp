@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,10 +46,12 @@ std::string Revisions(const ServiceEntry& e) {
            e.firmwareAfter;
 }
 
-std::string Line(const ServiceEntry& e) {
+std::string Line(const ServiceEntry& e, bool withStation) {
+    std::vector<std::string> fields = {e.time, e.operation, e.serialNumber, e.result, Revisions(e),
+                                       e.reason};
+    if (withStation) fields.insert(fields.begin() + 1, e.station);
     std::string line;
-    for (const std::string& field : {e.time, e.operation, e.serialNumber, e.result, Revisions(e),
-                                     e.reason}) {
+    for (const std::string& field : fields) {
         if (!line.empty()) line += "  ";
         line += field.empty() ? std::string("-") : TerminalText(field, true);
     }
@@ -57,10 +60,10 @@ std::string Line(const ServiceEntry& e) {
 
 }  // namespace
 
-void PrintServiceEntry(ConsolePanel& panel, const ServiceEntry& entry) {
+void PrintServiceEntry(ConsolePanel& panel, const ServiceEntry& entry, bool withStation) {
     nlohmann::ordered_json event = {{"event", "record"}};
     for (const ServiceColumn& column : RecordColumns(!entry.simulated.empty())) {
         event[column.key] = JsonCell(column.field, entry.*column.field);
     }
-    panel.printEvent(event, Line(entry));
+    panel.printEvent(event, Line(entry, withStation));
 }

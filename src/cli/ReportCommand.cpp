@@ -3,9 +3,11 @@
 #include "base/UtcTime.h"
 #include "cli/CliRequest.h"
 #include "cli/ConsolePanel.h"
+#include "cli/RecordsCommand.h"
 #include "platform/FileLocations.h"
 #include "record/ServiceRecord.h"
 #include "report/IsoTime.h"
+#include "report/FleetRecordSource.h"
 #include "report/LocalRecordSource.h"
 #include "report/ReportRun.h"
 
@@ -15,10 +17,11 @@
 
 namespace {
 
-// The rows the report is made of. The station's own record (or that of its simulated runs);
-// a source of every station's rows plugs in here.
+// The rows the report is made of: every station's from the records database (--fleet), or the
+// station's own record (or that of its simulated runs).
 std::unique_ptr<ReportSource> SourceFor(const CliRequest& request, const FileLocations& files,
-                                        std::ostream& err) {
+                                        const std::string& fleetUri, std::ostream& err) {
+    if (request.fleet) return std::make_unique<FleetRecordSource>(fleetUri);
     const ServiceRecord record = ServiceRecord::in(files.data, request.simulatedRecord);
     return std::make_unique<LocalRecordSource>(
         record.file(),
@@ -31,7 +34,8 @@ std::unique_ptr<ReportSource> SourceFor(const CliRequest& request, const FileLoc
 }  // namespace
 
 int RunReport(const CliRequest& request, const FileLocations& files, ConsolePanel& panel,
-              std::ostream& err, const std::function<int(const std::string&)>& usageError) {
+              std::ostream& err, ErrorLog& log,
+              const std::function<int(const std::string&)>& usageError) {
     std::string since;
     if (!request.reportSince.empty()) {
         const auto day = ParseDay(request.reportSince);
@@ -40,7 +44,12 @@ int RunReport(const CliRequest& request, const FileLocations& files, ConsolePane
                               "'.");
         since = *day;
     }
-    const std::unique_ptr<ReportSource> source = SourceFor(request, files, err);
+    std::string fleetUri;
+    if (request.fleet) {
+        fleetUri = RecordsDatabaseOf(request, files, log);
+        if (fleetUri.empty()) return usageError(kNoRecordsDatabase);
+    }
+    const std::unique_ptr<ReportSource> source = SourceFor(request, files, fleetUri, err);
     const std::filesystem::path page = std::filesystem::u8path(*request.reportHtml);
     const ReportRun run = MakeHtmlReport(*source, since, page, FormatIsoUtc(SystemUtcTime().now()));
     if (!run.ok) return usageError(run.error);

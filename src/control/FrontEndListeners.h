@@ -3,12 +3,14 @@
 #include "base/UtcTime.h"
 #include "control/FineTimerGuard.h"
 #include "control/HexFolderMemory.h"
+#include "control/RecordShippingListener.h"
 #include "control/ServiceRecordListener.h"
 #include "control/SleepGuard.h"
 #include "platform/SleepInhibitor.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 class Controller;
 
@@ -17,11 +19,13 @@ class Controller;
 // record of simulated runs when the front end runs on the simulated tracer), the computer's
 // sleep held off while a test cycle or an upgrade runs, and the system's timer kept fine while
 // any operation runs. The window also keeps the folder of the firmware file chosen last
-// (rememberHexFolder).
+// (rememberHexFolder). With a records database (a connection URI), the real record's new rows
+// are shipped to it after each operation; the record of simulated runs never is.
 class FrontEndListeners {
 public:
     enum class Tracer { Real, Simulated };
-    explicit FrontEndListeners(Controller& controller, Tracer tracer = Tracer::Real);
+    explicit FrontEndListeners(Controller& controller, Tracer tracer = Tracer::Real,
+                               const std::string& recordsDatabase = std::string());
     ~FrontEndListeners();
     FrontEndListeners(const FrontEndListeners&) = delete;
     FrontEndListeners& operator=(const FrontEndListeners&) = delete;
@@ -39,5 +43,6 @@ private:
     SleepGuard sleep_;
     FineTimerGuard fineTimer_;
     ServiceRecordListener record_;
+    std::optional<RecordShippingListener> shipping_;
     std::optional<HexFolderMemory> hexFolder_;
 };

@@ -7,6 +7,7 @@
 #include "control/ServiceRecordRow.h"
 #include "firmware/FirmwareUpgrade.h"
 #include "platform/LockedAppendFile.h"
+#include "record/RowId.h"
 #include "tracer/Station.h"
 
 namespace {
@@ -42,6 +43,7 @@ void ServiceRecordListener::operationEnded(const OperationReport& report) {
     context.tracerType = ModelName(station_.header.TracerType);
     if (context.tracerType.empty()) context.tracerType = std::to_string(station_.header.TracerType);
     std::vector<ServiceEntry> rows = ServiceRowsFor(report, context);
+    for (ServiceEntry& row : rows) row.id = NewRowId();  // kept however long the row waits
     if (record_.simulated()) {
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - startedAt_;
         for (ServiceEntry& row : rows) row.durationSeconds = FormatFixed(wall.count(), 1);

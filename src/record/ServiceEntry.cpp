@@ -18,6 +18,7 @@ const std::vector<ServiceColumn>& ServiceColumns() {
         {"Battery Remaining (%)", "battery_percent", &ServiceEntry::batteryRemaining},
         {"Readings", "readings", &ServiceEntry::readings},
         {"Duration (s)", "duration_s", &ServiceEntry::durationSeconds},
+        {"Id", "id", &ServiceEntry::id},
     };
     return columns;
 }

@@ -22,6 +22,7 @@ struct ServiceEntry {
     std::string batteryRemaining;  // per cent, one decimal
     std::string readings;          // readings acquired by a test
     std::string durationSeconds;   // one decimal
+    std::string id;                // the row's UUID (RowId.h)
     std::string simulated;         // "yes" in the record of runs on the simulated tracer
 
     bool operator==(const ServiceEntry& o) const;

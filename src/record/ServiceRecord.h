@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/ServiceEntry.h"
+#include "record/ServiceRecordReader.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -17,6 +18,9 @@ class ErrorLog;
 // at once, so that two programs writing at the same time never mix their rows. A new file starts
 // with the UTF-8 byte order mark (spreadsheets then read the text as UTF-8) and the header row.
 // Every field is written as a safe cell (SafeCell): a spreadsheet never runs one as a formula.
+// Each row carries its id (the "Id" column, RowId.h); a file begun by an earlier version, whose
+// header has no such column, keeps its own layout: its rows are written without the column and
+// their ids are derived from their text when they are read.
 class ServiceRecord {
 public:
     static constexpr const char* kFileName = "ServiceRecord.csv";
@@ -44,23 +48,13 @@ public:
     // reason in `error`.
     bool append(const ServiceEntry& entry, std::string& error) const;
 
-    // The entry's row as it is written.
-    std::string row(const ServiceEntry& entry) const;
+    // The entry's row as it is written (to a file with the Id column, or without it); an entry
+    // without an id is given a new one.
+    std::string row(const ServiceEntry& entry, bool withId = true) const;
 
 private:
     std::filesystem::path file_;
     bool simulated_ = false;
-};
-
-// How reading the record went.
-struct ServiceHistoryRead {
-    enum class Status {
-        Read,         // read to its end (no file is an empty record)
-        Unreadable,   // the file is there but cannot be read
-        NotARecord,   // no header row with the record's columns: another file, or another encoding
-    };
-    Status status = Status::Read;
-    std::string error;  // why not
 };
 
 // Reads the rows of the record, oldest first, one at a time: `onEntry` is given each row (only

@@ -29,7 +29,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show) {
 
     Win32TracerWindow window(clock, localTime, *installed.driver, StationFoldersFor(files),
                              installed.settings.productIdBase, installed.settings.pacing);
-    FrontEndListeners listeners(window.controller());
+    FrontEndListeners listeners(window.controller(), FrontEndListeners::Tracer::Real,
+                                installed.settings.recordsDatabase);
     listeners.rememberHexFolder(files.userConfig);
     window.load();
     window.show(show);

@@ -3,7 +3,7 @@
 
 #include "link/DriverCall.h"
 #include "link/backends/D2xxLibraryDriver.h"
-#include "link/backends/SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 

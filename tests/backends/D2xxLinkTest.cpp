@@ -7,7 +7,7 @@
 #include "link/D2XX.h"
 #include "link/FrameBuffers.h"
 #include "link/backends/D2xxLibraryDriver.h"
-#include "link/backends/SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 #include "support/FakePanel.h"
 #include "tracer/NotConnectedStatus.h"
 

@@ -123,6 +123,21 @@ TEST(InterfaceSettings, MissingFileGivesDefaultsWithoutLogEntry) {
     EXPECT_FALSE(capture.folder.exists("ErrLog.txt"));
 }
 
+// [Records] names the records database; its other keys are noted, and [Interface] still applies.
+TEST(InterfaceSettings, TheRecordsSectionNamesTheDatabase) {
+    LogCapture capture;
+    capture.folder.write("Interface.ini",
+                         "[Interface]\nPacing=fast\n[records]\n"
+                         "Database = postgresql://line@records.example/tracer?sslmode=require\n"
+                         "Table=x\n");
+    const InterfaceSettings s = ReadInterfaceSettings(capture.folder.path(), capture.log);
+    EXPECT_EQ(s.recordsDatabase, "postgresql://line@records.example/tracer?sslmode=require");
+    EXPECT_EQ(s.pacing, Pacing::Fast);
+    const std::vector<std::string> errors = capture.errors();
+    ASSERT_EQ(errors.size(), 1u) << capture.text();
+    EXPECT_NE(errors[0].find("unknown key \"Table\" in [Records]"), std::string::npos) << errors[0];
+}
+
 TEST(InterfaceSettings, ABadLineIsQuotedShortAndOnlyAFewDozenGetAnEntry) {
     LogCapture capture;
     std::string file = "[Interface]\n";

@@ -1,5 +1,7 @@
 #include "record/ServiceRecord.h"
 
+#include "record/RowId.h"
+
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ ServiceEntry Entry(const std::string& serial, const std::string& operation,
     e.serialNumber = serial;
     e.result = result;
     e.reason = "Tracer Identified.";
+    e.id = DerivedRowId({serial, operation, result}, 0);
     return e;
 }
 

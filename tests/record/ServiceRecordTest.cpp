@@ -5,6 +5,7 @@
 #include "base/VirtualClock.h"
 #include "platform/LockedAppendFile.h"
 #include "record/Csv.h"
+#include "record/RowId.h"
 #include "support/FakePanel.h"
 #include "support/TempFolder.h"
 
@@ -23,7 +24,7 @@ const char* const kBom = "\xEF\xBB\xBF";
 const char* const kHeader =
     "Time (UTC),Station,Program Version,Operation,Serial Number,Tracer Type,Firmware Before,"
     "Firmware After,HEX File,HEX Size,HEX SHA-256,Result,Reason,Battery Remaining (%),Readings,"
-    "Duration (s)\r\n";
+    "Duration (s),Id\r\n";
 
 ServiceEntry Upgrade(const std::string& serial) {
     ServiceEntry e;
@@ -43,6 +44,7 @@ ServiceEntry Upgrade(const std::string& serial) {
     e.batteryRemaining = "69.0";
     e.readings = "3";
     e.durationSeconds = "312.4";
+    e.id = DerivedRowId({serial}, 0);
     return e;
 }
 
@@ -62,7 +64,8 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
                          "2026-06-15T08:00:00Z,bench-3,1.0.1,Upgrade,VT500456,3,R,S,"
                          "\"VT5, rev S.hex\",70912,"
                          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad,"
-                         "SUCCESS,New Firmware Load Completed Sucessfully!,69.0,3,312.4\r\n");
+                         "SUCCESS,New Firmware Load Completed Sucessfully!,69.0,3,312.4," +
+                         Upgrade("VT500456").id + "\r\n");
 
     ASSERT_TRUE(record.append(Upgrade("VT500457"), error)) << error;
     const std::string second = folder.read(ServiceRecord::kFileName);
@@ -72,7 +75,8 @@ TEST_F(ServiceRecordTest, ANewFileStartsWithTheHeaderAndRowsFollowUntouched) {
                                                    "Upgrade", "VT500457", "3", "R", "S",
                                                    "VT5, rev S.hex", "70912",
                                                    Upgrade("").hexSha256, "SUCCESS",
-                                                   Upgrade("").reason, "69.0", "3", "312.4"}));
+                                                   Upgrade("").reason, "69.0", "3", "312.4",
+                                                   Upgrade("VT500457").id}));
 }
 
 // An installed program's data folder exists only once something was written to it.
@@ -122,7 +126,8 @@ TEST_F(ServiceRecordTest, TheSimulatedRecordSaysSoInALastColumn) {
     const std::string header(kHeader);
     const std::string simulatedHeader = header.substr(0, header.size() - 2) + ",Simulated\r\n";
     EXPECT_EQ(text.substr(3, simulatedHeader.size()), simulatedHeader);
-    EXPECT_EQ(text.substr(text.size() - 11), "312.4,yes\r\n");
+    const std::string end = "312.4," + Upgrade("VT500456").id + ",yes\r\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
     const ServiceHistory back = ReadServiceHistory(simulated.file());
     ASSERT_EQ(back.entries.size(), 1u);
     EXPECT_EQ(back.entries[0].simulated, "yes");

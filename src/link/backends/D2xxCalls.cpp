@@ -1,7 +1,7 @@
 #include "link/backends/D2xxCalls.h"
 
 #include "link/DriverCall.h"
-#include "link/backends/SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 
 namespace d2xx {
 

@@ -2,7 +2,7 @@
 
 #include "link/FtdiDriver.h"
 #include "link/backends/D2xxCalls.h"
-#include "link/backends/SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 
 #include <functional>
 #include <set>

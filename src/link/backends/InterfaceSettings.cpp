@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kSectionName = "interface";  // compared without regard to case
+constexpr const char* kRecordsSectionName = "records";
 constexpr const char* kLogModuleName = "Interface";
 constexpr const char* kLogProcedureName = "ReadInterfaceSettings";
 
@@ -140,7 +141,7 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
     }
 
     BadLines bad(log);
-    enum class Where { BeforeSections, Interface, OtherSection };
+    enum class Where { BeforeSections, Interface, Records, OtherSection };
     Where where = Where::BeforeSections;
     std::size_t lineNumber = 0;
     for (std::size_t begin = 0; begin < file.bytes.size();) {
@@ -159,8 +160,10 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
                 bad.skip(lineNumber, "malformed section header " + Quoted(line));
                 continue;
             }
-            where = Lower(Trim(line.substr(1, line.size() - 2))) == kSectionName ? Where::Interface
-                                                                               : Where::OtherSection;
+            const std::string section = Lower(Trim(line.substr(1, line.size() - 2)));
+            where = section == kSectionName          ? Where::Interface
+                    : section == kRecordsSectionName ? Where::Records
+                                                     : Where::OtherSection;
             continue;
         }
 
@@ -177,6 +180,16 @@ InterfaceSettings ReadInterfaceSettings(const std::filesystem::path& folder, Err
             continue;
         }
 
+        if (where == Where::Records) {
+            if (Lower(key) != "database") {
+                bad.skip(lineNumber, "unknown key " + Quoted(key) + " in [Records]");
+            } else if (HasControlCharacter(value)) {
+                bad.skip(lineNumber, "control character in the value of " + key);
+            } else {
+                settings.recordsDatabase = value;
+            }
+            continue;
+        }
         const std::string name = Lower(key);
         const bool known = name == "driver" || name == "productidbase" || name == "pacing" ||
                            name == "port" || name == "description" || name == "trace";

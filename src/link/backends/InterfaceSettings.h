@@ -24,6 +24,8 @@ struct InterfaceSettings {
     // Where the wire trace is written (every driver call, for a site whose cradle misbehaves);
     // empty: none. A relative name in the file is taken beside it.
     std::string trace;
+    // [Records] Database=: the records database's connection URI; empty: none.
+    std::string recordsDatabase;
     // How reading the file went: NotFound means the defaults; any other error also means the
     // defaults, with an error-log entry.
     FileReadError fileError = FileReadError::None;

@@ -1,21 +1,15 @@
-#include "link/backends/SharedLibrary.h"
+#include "platform/SharedLibrary.h"
 
-#ifdef _WIN32
 #include "platform/win32/WideText.h"
 
 #include <windows.h>
 
 #include <filesystem>
 #include <system_error>
-#else
-#include <dlfcn.h>
-#endif
 
 SharedLibrary::~SharedLibrary() {
     unload();
 }
-
-#ifdef _WIN32
 
 bool SharedLibrary::load(const std::string& nameOrPath, std::string& error) {
     unload();
@@ -54,31 +48,3 @@ void* SharedLibrary::symbol(const char* name) const {
     if (handle_ == nullptr) return nullptr;
     return reinterpret_cast<void*>(::GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
 }
-
-#else
-
-bool SharedLibrary::load(const std::string& nameOrPath, std::string& error) {
-    unload();
-    ::dlerror();  // forget any earlier error text
-    handle_ = ::dlopen(nameOrPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-        const char* text = ::dlerror();
-        error = text != nullptr ? text : "unknown error";
-        return false;
-    }
-    return true;
-}
-
-void SharedLibrary::unload() {
-    if (handle_ != nullptr) {
-        ::dlclose(handle_);
-        handle_ = nullptr;
-    }
-}
-
-void* SharedLibrary::symbol(const char* name) const {
-    if (handle_ == nullptr) return nullptr;
-    return ::dlsym(handle_, name);
-}
-
-#endif

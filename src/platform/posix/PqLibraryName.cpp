@@ -1,0 +1,3 @@
+#include "platform/PqLibraryName.h"
+
+const char* PqLibraryName() { return "libpq.so.5"; }

@@ -1,0 +1,3 @@
+#include "platform/PqLibraryName.h"
+
+const char* PqLibraryName() { return "LIBPQ.DLL"; }
