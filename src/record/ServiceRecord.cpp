@@ -46,6 +46,20 @@ ServiceRecord ServiceRecord::besideErrorLog(const ErrorLog& log, bool simulated)
     return in(log.path().parent_path(), simulated);
 }
 
+namespace {
+// A field as the record keeps text, so that it reads back: UTF-8, each NUL byte (an erased
+// tracer's serial number) and each byte that is not UTF-8 as the replacement character.
+std::string RecordText(const std::string& field) {
+    std::string text = CodePage::ValidUtf8(field);
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (std::size_t at = text.find('\0'); at != std::string::npos;
+         at = text.find('\0', at + replacement.size())) {
+        text.replace(at, 1, replacement);
+    }
+    return text;
+}
+}  // namespace
+
 std::string ServiceRecord::row(const ServiceEntry& entry, bool withId) const {
     std::vector<std::string> fields;
     for (const ServiceColumn& c : RecordColumns(simulated_)) {
@@ -53,7 +67,7 @@ std::string ServiceRecord::row(const ServiceEntry& entry, bool withId) const {
             if (withId) fields.push_back(IsRowId(entry.id) ? entry.id : NewRowId());
             continue;
         }
-        fields.push_back(SafeCell(entry.*c.field));
+        fields.push_back(SafeCell(RecordText(entry.*c.field)));
     }
     if (simulated_) fields.back() = kSimulatedYes;
     return CsvRow(fields);

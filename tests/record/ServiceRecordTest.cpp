@@ -155,6 +155,21 @@ TEST_F(ServiceRecordTest, CellsThatAFormulaWouldStartAreWrittenSafe) {
     EXPECT_EQ(back.entries[0], e);
 }
 
+// An erased tracer answers with a serial number of NUL or 0xFF bytes: its row is written as
+// text the record reads back, not as a damaged row.
+TEST_F(ServiceRecordTest, BytesThatAreNoTextAreWrittenAsTheReplacementCharacter) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    ServiceEntry e = Upgrade(std::string(3, '\0'));
+    e.tracerType = "\xFF";
+    std::string error;
+    ASSERT_TRUE(ServiceRecord(path()).append(e, error)) << error;
+    const ServiceHistory back = ReadServiceHistory(path());
+    EXPECT_TRUE(back.damagedLines.empty());
+    ASSERT_EQ(back.entries.size(), 1u);
+    EXPECT_EQ(back.entries[0].serialNumber, replacement + replacement + replacement);
+    EXPECT_EQ(back.entries[0].tracerType, replacement);
+}
+
 TEST_F(ServiceRecordTest, TheRecordLivesBesideTheErrorLog) {
     VirtualClock clock;
     ClockLocalTime localTime(clock, 46188.0);
