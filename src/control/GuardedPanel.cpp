@@ -27,19 +27,19 @@ void GuardedPanel::release() {
     guarding_ = false;
     if (muted_) return;
     for (Button b : kOperationButtons) front_.setEnabled(b, kept_[b]);
-    std::optional<Button> focus = keptFocus_ ? keptFocus_ : startedBy_;
+    const std::optional<Button> wanted = keptFocus_ ? keptFocus_ : startedBy_;
     keptFocus_.reset();
     startedBy_.reset();
-    if (!focus || !front_.isEnabled(*focus)) {
-        focus.reset();
-        for (Button b : kTabOrder) {
-            if (front_.isEnabled(b)) {
-                focus = b;
-                break;
-            }
+    if (wanted && front_.isEnabled(*wanted)) {
+        front_.setFocus(*wanted);
+        return;
+    }
+    for (Button b : kTabOrder) {
+        if (front_.isEnabled(b)) {
+            front_.setFocus(b);
+            return;
         }
     }
-    if (focus) front_.setFocus(*focus);
 }
 
 void GuardedPanel::mute() {
