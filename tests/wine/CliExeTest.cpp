@@ -61,7 +61,7 @@ TEST(CliExe, IdentifyOnACOMPortPrintsTheIdentifyTexts) {
 }
 
 // A named port that gives no interface: below the status line that no interface was found, the
-// port's cause, whether --port or Port= named it.
+// port's cause, whether --port or Port= named it, said once.
 TEST(CliExe, APortNoOneMapsMeansNoInterfaceAndIsNamed) {
     TempFolder folder;
     const std::string program = InstallCli(folder);
@@ -69,9 +69,11 @@ TEST(CliExe, APortNoOneMapsMeansNoInterfaceAndIsNamed) {
         WineProgram cli(program, {"--port", "COM19", "--no", "identify"}, {folder.path().string()});
         const std::string text = ScreenText(cli.readAll(kPatience));
         EXPECT_EQ(cli.wait(10.0), 3) << text;
-        EXPECT_NE(text.find("No Caldrix USB Devices Found!\r\nThe port COM19 does not exist.\r\n"),
+        // Said once, by the status under its line (with what to do).
+        EXPECT_NE(text.find("No Caldrix USB Devices Found!\r\nThe port COM19 does not exist."),
                   std::string::npos)
             << text;
+        EXPECT_EQ(text.find("does not exist."), text.rfind("does not exist.")) << text;
     }
     {
         folder.write("Interface.ini", "[Interface]\r\nDriver=serial\r\nPort=C:\\windows\\win.ini\r\n");
