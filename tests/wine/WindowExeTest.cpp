@@ -162,7 +162,7 @@ bool HaveADisplay() {
 }
 const char* const kNoDisplay = "the window programs need an X display (scripts/test-windows.sh starts Xvfb)";
 
-TEST(UtilityExe, WithoutACradleReportsNoInterfaceLeavesOnlyRefreshUsbAndEndsOnClose) {
+TEST(UtilityExe, WithoutACradleReportsNoInterfaceAndItsCauseLeavesRefreshUsbAndExitAndEndsOnClose) {
     ASSERT_TRUE(HaveADisplay()) << kNoDisplay;
     RemoteWindows screen;
     StartedProgram utility("src/win32/tracer-utility.exe");
