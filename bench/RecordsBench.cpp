@@ -9,9 +9,9 @@
 //
 //   build/bench/bench_records [URI] [ROWS]
 
+#include "GeneratedRecord.h"
 #include "record/FleetHistory.h"
 #include "record/RecordShipper.h"
-#include "record/RowId.h"
 #include "record/ServiceRecord.h"
 #include "support/PostgresServer.h"
 
@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,37 +35,6 @@ long PeakKilobytes() {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The record's rows, written as the program writes them (one file, appended in one go).
-void WriteRecord(const std::filesystem::path& file, int rows) {
-    const ServiceRecord record(file);
-    std::string error;
-    ServiceEntry e;
-    e.station = "bench-1";
-    e.programVersion = "1.0.1";
-    e.tracerType = "VT3";
-    e.firmwareBefore = "R";
-    e.reason = "Test Passed.";
-    e.readings = "3";
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    out << "\xEF\xBB\xBF"
-           "Time (UTC),Station,Program Version,Operation,Serial Number,Tracer Type,Firmware "
-           "Before,Firmware After,HEX File,HEX Size,HEX SHA-256,Result,Reason,Battery Remaining "
-           "(%),Readings,Duration (s),Id\r\n";
-    for (int n = 0; n < rows; ++n) {
-        char time[32];
-        std::snprintf(time, sizeof time, "2026-%02d-%02dT%02d:%02d:%02dZ", 1 + n / 40000 % 12,
-                      1 + n / 1440 % 28, n / 60 % 24, n % 60, n % 60);
-        e.time = time;
-        e.operation = n % 3 == 0 ? "Upgrade" : "Test";
-        e.serialNumber = "VT" + std::to_string(300000 + n % 5000);
-        e.result = n % 17 == 0 ? "FAIL" : "PASS";
-        e.batteryRemaining = std::to_string(40 + n % 60) + ".5";
-        e.durationSeconds = std::to_string(30 + n % 300) + ".1";
-        e.id = NewRowId();
-        out << record.row(e);
-    }
 }
 
 }  // namespace
@@ -94,7 +62,11 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("tracer-records-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / ServiceRecord::kFileName;
-    WriteRecord(file, rows);
+    std::string writeError;
+    if (!WriteGeneratedRecord(file, static_cast<std::size_t>(rows), 30, writeError)) {
+        std::fprintf(stderr, "bench_records: %s\n", writeError.c_str());
+        return 1;
+    }
     std::printf("record: %d rows, %.1f MB\n", rows,
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6);
     const long beforeKb = PeakKilobytes();

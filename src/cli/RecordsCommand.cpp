@@ -12,6 +12,7 @@
 #include "record/FleetHistory.h"
 #include "record/RecordShipper.h"
 #include "record/ServiceRecord.h"
+#include "report/IsoTime.h"
 
 #include <ostream>
 
@@ -117,16 +118,6 @@ int Status(const std::string& uri, const FileLocations& files, ConsolePanel& pan
     return 0;
 }
 
-bool IsDate(const std::string& text) {
-    const char* const pattern = "dddd-dd-dd";
-    if (text.size() != 10) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string RecordsDatabaseOf(const CliRequest& request, const FileLocations& files,
@@ -155,7 +146,7 @@ int ShowFleetHistory(const CliRequest& request, const FileLocations& files, Cons
                      std::ostream& err, ErrorLog& log) {
     const std::string uri = RecordsDatabaseOf(request, files, log);
     if (uri.empty()) return NoDatabase(err, panel);
-    if (!request.since.empty() && !IsDate(request.since)) {
+    if (!request.since.empty() && !ParseDay(request.since)) {
         err << "tracer-cli: --since takes a date as YYYY-MM-DD\n";
         panel.printEnd(kExitUsage);
         return kExitUsage;
